@@ -1,0 +1,92 @@
+#include "Language.h"
+
+#include "platform/Defaults.h"
+
+#include <QCoreApplication>
+#include <QLocale>
+#include <QProcess>
+#include <QTimer>
+#include <QTranslator>
+
+namespace kestu::Language {
+
+namespace {
+
+QString &currentLanguage()
+{
+    static QString language = QStringLiteral("da");
+    return language;
+}
+
+QTranslator *&installedTranslator()
+{
+    static QTranslator *translator = nullptr;
+    return translator;
+}
+
+} // namespace
+
+QString current()
+{
+    return currentLanguage();
+}
+
+QString choice()
+{
+    const auto stored = Defaults::standard().string(QStringLiteral("sprog"));
+    if (stored == u"da" || stored == u"en")
+        return *stored;
+    return QStringLiteral("auto");
+}
+
+QString decide(const QString &choice, const QStringList &preferredLanguages)
+{
+    if (choice == u"da" || choice == u"en")
+        return choice;
+    for (const QString &language : preferredLanguages) {
+        if (language.startsWith(u"da"))
+            return QStringLiteral("da");
+        if (language.startsWith(u"en"))
+            return QStringLiteral("en");
+    }
+    return QStringLiteral("en");
+}
+
+void apply()
+{
+    apply(QLocale::system().uiLanguages());
+}
+
+void apply(const QStringList &preferredLanguages)
+{
+    const QString language = decide(choice(), preferredLanguages);
+    currentLanguage() = language;
+
+    QTranslator *&translator = installedTranslator();
+    if (translator) {
+        QCoreApplication::removeTranslator(translator);
+        delete translator;
+        translator = nullptr;
+    }
+    // Danish is the source language: it needs no table.
+    if (language != u"da") {
+        translator = new QTranslator;
+        if (translator->load(QStringLiteral(":/i18n/kestulauncher_%1.qm").arg(language)))
+            QCoreApplication::installTranslator(translator);
+    }
+    QLocale::setDefault(QLocale(language == u"da" ? QStringLiteral("da_DK") : QStringLiteral("en_US")));
+}
+
+void relaunch()
+{
+    // Keep the argument domain (a chosen catalog or applications folder), but not a
+    // login-launch mark: the new instance is started by the user's choice.
+    QStringList arguments = QCoreApplication::arguments().mid(1);
+    const qsizetype login = arguments.indexOf(QStringLiteral("-loginLaunch"));
+    if (login >= 0)
+        arguments.remove(login, std::min<qsizetype>(2, arguments.size() - login));
+    QProcess::startDetached(QCoreApplication::applicationFilePath(), arguments);
+    QTimer::singleShot(0, qApp, [] { QCoreApplication::quit(); });
+}
+
+} // namespace kestu::Language

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace kestu::Language {
+
+// The interface language of this process, "da" or "en"; "da" until apply() runs.
+QString current();
+
+// The user's choice under "sprog": "auto", "da" or "en" (anything else reads as "auto").
+QString choice();
+
+// The language for a choice and the system's preferred languages, in order: the first
+// entry beginning with "da" or "en" decides; none means "en".
+QString decide(const QString &choice, const QStringList &preferredLanguages);
+
+// Decides the language and installs it for the process: translator, default locale.
+// Needs the application object.
+void apply();
+// As apply(), with the preferred languages given.
+void apply(const QStringList &preferredLanguages);
+
+// Starts a fresh instance of this program and quits this one, whether or not the
+// new one could be started.
+void relaunch();
+
+} // namespace kestu::Language

@@ -1,0 +1,50 @@
+#include "Language.h"
+#include "WindowApplication.h"
+#include "modes/Headless.h"
+#include "modes/ModeDispatch.h"
+#include "modes/Snapshots.h"
+#include "platform/Defaults.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QtQml/qqmlextensionplugin.h>
+
+Q_IMPORT_QML_PLUGIN(Kestu_UiPlugin)
+
+using namespace kestu;
+
+int main(int argc, char *argv[])
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    Defaults::setArguments(arguments);
+
+    // The mode only depends on the arguments; the application object it needs is made
+    // before the language is applied, since translators live in that object.
+    const ModeDispatch dispatch = ModeDispatch::decide(arguments);
+    switch (dispatch.mode) {
+    case ModeDispatch::Mode::headless: {
+        QCoreApplication app(argc, argv);
+        Language::apply();
+        return Headless::run(arguments);
+    }
+    case ModeDispatch::Mode::snapshots: {
+        QApplication app(argc, argv);
+        Language::apply();
+        Snapshots::run(dispatch.directory, arguments);
+    }
+    case ModeDispatch::Mode::selfTest: {
+        QApplication app(argc, argv);
+        Language::apply();
+        Snapshots::selfTest(dispatch.catalog, dispatch.directory);
+    }
+    case ModeDispatch::Mode::window:
+        break;
+    }
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Kestu Vezuzudi"));
+    QApplication::setDesktopFileName(QStringLiteral("dk.quorelmedia.kestulauncher"));
+    Language::apply();
+    return WindowApplication::run();
+}

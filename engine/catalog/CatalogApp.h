@@ -1,0 +1,38 @@
+#pragma once
+
+#include "LocalizedText.h"
+#include "Release.h"
+
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+namespace kestu {
+
+class JsonReader;
+
+// One app of the catalog with all of its releases.
+struct CatalogApp {
+    QString id;
+    QString name;
+    QString bundleID;
+    LocalizedText tagline;
+    std::optional<LocalizedText> summary;
+    std::optional<QString> icon;
+    std::optional<QString> website;
+    std::optional<bool> onHold;
+    QList<Release> releases;
+
+    bool isOnHold() const { return onHold.value_or(false); }
+
+    static CatalogApp read(JsonReader &reader, const QJsonObject &object, const QString &path);
+    QJsonObject toJson() const;
+
+    bool operator==(const CatalogApp &) const = default;
+};
+
+size_t qHash(const CatalogApp &app, size_t seed = 0);
+
+} // namespace kestu

@@ -1,0 +1,23 @@
+#include "CatalogError.h"
+
+#include <QCoreApplication>
+
+namespace kestu {
+
+QString CatalogError::message() const
+{
+    switch (m_kind) {
+    case Kind::unreadable:
+        return QCoreApplication::translate("CatalogError", "Listen over apps kunne ikke læses.");
+    case Kind::newerFormat:
+        return QCoreApplication::translate("CatalogError",
+                                           "Listen er lavet til en nyere Kestu Vezuzudi. Opdater Kestu Vezuzudi først.");
+    case Kind::badAddress:
+        return QCoreApplication::translate("CatalogError", "Adressen i listen kan ikke bruges: %1").arg(m_text);
+    case Kind::server:
+        return QCoreApplication::translate("CatalogError", "Serveren svarede med fejl %1.").arg(m_number);
+    }
+    Q_UNREACHABLE();
+}
+
+} // namespace kestu

@@ -1,0 +1,107 @@
+#include "Release.h"
+
+#include "JsonReader.h"
+#include "FieldHash.h"
+
+#include <QJsonArray>
+#include <QRegularExpression>
+
+namespace kestu {
+
+namespace {
+
+// The scheme exactly as written, so that "HTTPS:" is not taken for "https:".
+std::optional<QString> writtenScheme(const QString &reference)
+{
+    static const QRegularExpression scheme(QStringLiteral("^([A-Za-z][A-Za-z0-9+.\\-]*):"));
+    const auto match = scheme.match(reference);
+    if (!match.hasMatch())
+        return std::nullopt;
+    return match.captured(1);
+}
+
+} // namespace
+
+Result<QUrl, CatalogError> Release::location(const QUrl &base) const
+{
+    QString reference = file;
+    QUrl relative(reference, QUrl::StrictMode);
+    if (!relative.isValid()) {
+        // Encode everything but what a URL query allows, less "?", "&" and "=".
+        reference = QString::fromLatin1(QUrl::toPercentEncoding(file, "!$'()*+,/:;@"));
+        relative = QUrl(reference, QUrl::StrictMode);
+        if (!relative.isValid())
+            return CatalogError::badAddress(file);
+    }
+    const QUrl resolved = base.resolved(relative);
+    if (!resolved.isValid())
+        return CatalogError::badAddress(file);
+
+    const QString scheme = writtenScheme(reference).value_or(base.scheme());
+    if (base.scheme() == u"https" && scheme != u"https")
+        return CatalogError::badAddress(file);
+    if (scheme != u"https" && scheme != u"http" && scheme != u"file")
+        return CatalogError::badAddress(file);
+    return resolved;
+}
+
+std::optional<QDateTime> Release::day() const
+{
+    if (!date)
+        return std::nullopt;
+    static const QRegularExpression pattern(QStringLiteral("^(\\d{4})-(\\d{2})-(\\d{2})$"));
+    const auto match = pattern.match(date->left(10));
+    if (!match.hasMatch())
+        return std::nullopt;
+    const QDate day(match.captured(1).toInt(), match.captured(2).toInt(), match.captured(3).toInt());
+    if (!day.isValid())
+        return std::nullopt;
+    return QDateTime(day, QTime(0, 0), Qt::UTC);
+}
+
+Release Release::read(JsonReader &reader, const QJsonObject &object, const QString &path)
+{
+    Release r;
+    r.version = reader.string(object, path, QStringLiteral("version"));
+    r.build = reader.optionalString(object, path, QStringLiteral("build"));
+    r.date = reader.optionalString(object, path, QStringLiteral("date"));
+    r.minimumSystem = reader.optionalString(object, path, QStringLiteral("minimumSystem"));
+    r.architectures = reader.optionalStringList(object, path, QStringLiteral("architectures"));
+    r.file = reader.string(object, path, QStringLiteral("file"));
+    r.size = reader.integer(object, path, QStringLiteral("size"));
+    r.sha256 = reader.string(object, path, QStringLiteral("sha256"));
+    if (auto notes = reader.optionalValue(object, path, QStringLiteral("notes")))
+        r.notes = LocalizedText::read(reader, *notes, JsonReader::member(path, QStringLiteral("notes")));
+    r.prerelease = reader.optionalBool(object, path, QStringLiteral("prerelease"));
+    return r;
+}
+
+QJsonObject Release::toJson() const
+{
+    QJsonObject o;
+    o.insert(QStringLiteral("version"), version);
+    if (build)
+        o.insert(QStringLiteral("build"), *build);
+    if (date)
+        o.insert(QStringLiteral("date"), *date);
+    if (minimumSystem)
+        o.insert(QStringLiteral("minimumSystem"), *minimumSystem);
+    if (architectures)
+        o.insert(QStringLiteral("architectures"), QJsonArray::fromStringList(*architectures));
+    o.insert(QStringLiteral("file"), file);
+    o.insert(QStringLiteral("size"), size);
+    o.insert(QStringLiteral("sha256"), sha256);
+    if (notes)
+        o.insert(QStringLiteral("notes"), notes->toJson());
+    if (prerelease)
+        o.insert(QStringLiteral("prerelease"), *prerelease);
+    return o;
+}
+
+size_t qHash(const Release &r, size_t seed)
+{
+    return hashFields(seed, r.version, r.build, r.date, r.minimumSystem, r.architectures, r.file, r.size, r.sha256,
+                      r.notes, r.prerelease);
+}
+
+} // namespace kestu

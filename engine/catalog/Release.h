@@ -1,0 +1,48 @@
+#pragma once
+
+#include "CatalogError.h"
+#include "LocalizedText.h"
+#include "platform/Result.h"
+
+#include <QDateTime>
+#include <QJsonObject>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+#include <optional>
+
+namespace kestu {
+
+class JsonReader;
+
+// One downloadable version of an app.
+struct Release {
+    QString version;
+    std::optional<QString> build;
+    std::optional<QString> date;
+    std::optional<QString> minimumSystem;
+    std::optional<QStringList> architectures;
+    QString file;
+    qint64 size = 0;
+    QString sha256;
+    std::optional<LocalizedText> notes;
+    std::optional<bool> prerelease;
+
+    // The absolute address of the file, resolved against the catalog's own
+    // address as a browser resolves a link. A catalog read over https never
+    // points anywhere but https; only https, http and file are accepted.
+    Result<QUrl, CatalogError> location(const QUrl &base) const;
+
+    // Midnight UTC of the day in the first ten characters of `date` (yyyy-MM-dd).
+    std::optional<QDateTime> day() const;
+
+    static Release read(JsonReader &reader, const QJsonObject &object, const QString &path);
+    QJsonObject toJson() const;
+
+    bool operator==(const Release &) const = default;
+};
+
+size_t qHash(const Release &release, size_t seed = 0);
+
+} // namespace kestu
