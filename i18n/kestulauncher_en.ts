@@ -2,6 +2,13 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en_US" sourcelanguage="da_DK">
 <context>
+    <name>Cancelled</name>
+    <message>
+        <source>Afbrudt.</source>
+        <translation>Cancelled.</translation>
+    </message>
+</context>
+<context>
     <name>CatalogError</name>
     <message>
         <source>Listen over apps kunne ikke læses.</source>
@@ -18,6 +25,13 @@
     <message>
         <source>Serveren svarede med fejl %1.</source>
         <translation>The server answered with error %1.</translation>
+    </message>
+</context>
+<context>
+    <name>FileError</name>
+    <message>
+        <source>Filen %1 kunne ikke bruges: %2</source>
+        <translation>The file %1 could not be used: %2</translation>
     </message>
 </context>
 <context>

@@ -1,0 +1,12 @@
+#include "Cancellation.h"
+
+#include <QCoreApplication>
+
+namespace kestu {
+
+QString Cancelled::message() const
+{
+    return QCoreApplication::translate("Cancelled", "Afbrudt.");
+}
+
+} // namespace kestu
