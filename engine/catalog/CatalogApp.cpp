@@ -7,6 +7,38 @@
 
 namespace kestu {
 
+namespace {
+
+template <typename Keep>
+std::optional<Release> greatest(const QList<Release> &releases, Keep keep)
+{
+    const Release *best = nullptr;
+    AppVersion bestVersion;
+    for (const Release &release : releases) {
+        if (!keep(release))
+            continue;
+        AppVersion version(release.version);
+        if (!best || bestVersion < version) {
+            best = &release;
+            bestVersion = std::move(version);
+        }
+    }
+    return best ? std::optional<Release>(*best) : std::nullopt;
+}
+
+} // namespace
+
+std::optional<Release> CatalogApp::newest(bool includingPrereleases) const
+{
+    return greatest(releases, [&](const Release &r) { return includingPrereleases || !r.isPrerelease(); });
+}
+
+std::optional<Release> CatalogApp::latest(bool includingPrereleases, const AppVersion &system) const
+{
+    return greatest(releases,
+                    [&](const Release &r) { return (includingPrereleases || !r.isPrerelease()) && r.runs(system); });
+}
+
 CatalogApp CatalogApp::read(JsonReader &reader, const QJsonObject &object, const QString &path)
 {
     CatalogApp app;

@@ -27,6 +27,12 @@ struct CatalogApp {
 
     bool isOnHold() const { return onHold.value_or(false); }
 
+    // The release with the greatest version (the first in catalog order among equal
+    // ones), leaving out pre-releases unless they are wanted.
+    std::optional<Release> newest(bool includingPrereleases) const;
+    // The same, among the releases that run on the given system.
+    std::optional<Release> latest(bool includingPrereleases, const AppVersion &system) const;
+
     static CatalogApp read(JsonReader &reader, const QJsonObject &object, const QString &path);
     QJsonObject toJson() const;
 

@@ -45,6 +45,16 @@ Result<QUrl, CatalogError> Release::location(const QUrl &base) const
     return resolved;
 }
 
+bool Release::isPrerelease() const
+{
+    return prerelease.value_or(AppVersion(version).isPrerelease());
+}
+
+bool Release::runs(const AppVersion &system) const
+{
+    return !minimumSystem || !(system < AppVersion(*minimumSystem));
+}
+
 std::optional<QDateTime> Release::day() const
 {
     if (!date)

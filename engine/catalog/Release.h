@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AppVersion.h"
 #include "CatalogError.h"
 #include "LocalizedText.h"
 #include "platform/Result.h"
@@ -33,6 +34,11 @@ struct Release {
     // address as a browser resolves a link. A catalog read over https never
     // points anywhere but https; only https, http and file are accepted.
     Result<QUrl, CatalogError> location(const QUrl &base) const;
+
+    // The explicit mark when given, else whether the version has a pre-release suffix.
+    bool isPrerelease() const;
+    // Whether the release runs on a system of the given version (no minimum: always).
+    bool runs(const AppVersion &system) const;
 
     // Midnight UTC of the day in the first ten characters of `date` (yyyy-MM-dd).
     std::optional<QDateTime> day() const;

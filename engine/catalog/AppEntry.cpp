@@ -1,0 +1,32 @@
+#include "AppEntry.h"
+
+#include "FieldHash.h"
+
+namespace kestu {
+
+AppEntry::AppEntry(CatalogApp catalogApp, std::optional<InstalledApp> installedApp, bool includingPrereleases,
+                   const AppVersion &system)
+    : app(std::move(catalogApp))
+    , installed(std::move(installedApp))
+{
+    const std::optional<Release> runnable = app.latest(includingPrereleases, system);
+    release = runnable ? runnable : app.newest(includingPrereleases);
+
+    if (installed) {
+        // An installed app never shows as needing a newer system.
+        status = runnable && installed->isOlder(*runnable) ? AppStatus::updateAvailable() : AppStatus::upToDate();
+    } else if (runnable) {
+        status = AppStatus::available();
+    } else if (release && release->minimumSystem) {
+        status = AppStatus::needsNewerSystem(*release->minimumSystem);
+    } else {
+        status = AppStatus::comingSoon();
+    }
+}
+
+size_t qHash(const AppEntry &e, size_t seed)
+{
+    return hashFields(seed, e.app, e.installed, e.release, e.status);
+}
+
+} // namespace kestu
