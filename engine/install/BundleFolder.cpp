@@ -1,0 +1,307 @@
+#include "BundleFolder.h"
+
+#include "OpenSsl.h"
+
+#include <QFile>
+
+#include <algorithm>
+#include <cerrno>
+#include <utility>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace kestu {
+
+namespace {
+
+constexpr int maxDepth = 256;
+constexpr int maxLinkHops = 40;
+const QString signatureFolder = QStringLiteral("Contents/_CodeSignature");
+
+class Fd {
+public:
+    explicit Fd(int fd = -1) : m_fd(fd) {}
+    Fd(Fd &&other) noexcept : m_fd(std::exchange(other.m_fd, -1)) {}
+    Fd(const Fd &) = delete;
+    Fd &operator=(const Fd &) = delete;
+    Fd &operator=(Fd &&other) noexcept
+    {
+        if (this != &other) {
+            reset();
+            m_fd = std::exchange(other.m_fd, -1);
+        }
+        return *this;
+    }
+    ~Fd() { reset(); }
+    int get() const { return m_fd; }
+    int release() { return std::exchange(m_fd, -1); }
+    void reset()
+    {
+        if (m_fd >= 0)
+            ::close(std::exchange(m_fd, -1));
+    }
+
+private:
+    int m_fd;
+};
+
+// Plain names only: no empty, "." or ".." components, no leading "/".
+std::optional<QStringList> components(const QString &relativePath)
+{
+    const QStringList parts = relativePath.split(QLatin1Char('/'));
+    for (const QString &part : parts) {
+        if (part.isEmpty() || part == QLatin1String(".") || part == QLatin1String(".."))
+            return std::nullopt;
+    }
+    return parts;
+}
+
+QByteArray encoded(const QString &name)
+{
+    return QFile::encodeName(name);
+}
+
+std::optional<QString> readLinkAt(int dirFd, const QByteArray &name)
+{
+    QByteArray buffer(4096, Qt::Uninitialized);
+    const ssize_t length = ::readlinkat(dirFd, name.constData(), buffer.data(), size_t(buffer.size()));
+    if (length < 0 || length >= buffer.size())
+        return std::nullopt;
+    buffer.truncate(length);
+    return QFile::decodeName(buffer);
+}
+
+Result<void, FileError> walk(int dirFd, const QString &prefix, int depth, QList<BundleFolder::Entry> &out)
+{
+    if (depth > maxDepth)
+        return FileError::fromErrno(prefix, ELOOP);
+    Fd copy(::dup(dirFd));
+    DIR *dir = copy.get() >= 0 ? ::fdopendir(copy.get()) : nullptr;
+    if (!dir)
+        return FileError::fromErrno(prefix, errno);
+    copy.release(); // now owned by `dir`
+    const std::unique_ptr<DIR, int (*)(DIR *)> owner(dir, ::closedir);
+
+    for (;;) {
+        errno = 0;
+        const dirent *item = ::readdir(dir);
+        if (!item) {
+            if (errno != 0)
+                return FileError::fromErrno(prefix, errno);
+            break;
+        }
+        const QByteArray name(item->d_name);
+        if (name == "." || name == "..")
+            continue;
+        const QString path = prefix.isEmpty() ? QFile::decodeName(name) : prefix + QLatin1Char('/') + QFile::decodeName(name);
+        struct stat info {};
+        if (::fstatat(dirFd, name.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0)
+            return FileError::fromErrno(path, errno);
+
+        if (S_ISDIR(info.st_mode)) {
+            if (path == signatureFolder)
+                continue;
+            Fd sub(::openat(dirFd, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+            if (sub.get() < 0)
+                return FileError::fromErrno(path, errno);
+            if (auto done = walk(sub.get(), path, depth + 1, out); !done)
+                return done.error();
+        } else if (S_ISREG(info.st_mode)) {
+            out.append({path, BundleFolder::Entry::Type::file, (info.st_mode & 0111) != 0, {}});
+        } else if (S_ISLNK(info.st_mode)) {
+            const auto target = readLinkAt(dirFd, name);
+            if (!target)
+                return FileError::fromErrno(path, errno ? errno : ENAMETOOLONG);
+            out.append({path, BundleFolder::Entry::Type::symlink, false, *target});
+        } else {
+            out.append({path, BundleFolder::Entry::Type::other, false, {}});
+        }
+    }
+    return {};
+}
+
+} // namespace
+
+std::optional<BundleFolder> BundleFolder::open(const QString &path)
+{
+    if (path.isEmpty())
+        return std::nullopt;
+    Fd fd(::open(encoded(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (fd.get() < 0)
+        return std::nullopt;
+    BundleFolder folder(fd.release(), path);
+    if (!folder.isFolder(QStringLiteral("Contents")))
+        return std::nullopt;
+    return folder;
+}
+
+BundleFolder::BundleFolder(BundleFolder &&other) noexcept
+    : m_fd(std::exchange(other.m_fd, -1)), m_path(std::move(other.m_path))
+{
+}
+
+BundleFolder &BundleFolder::operator=(BundleFolder &&other) noexcept
+{
+    if (this != &other) {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = std::exchange(other.m_fd, -1);
+        m_path = std::move(other.m_path);
+    }
+    return *this;
+}
+
+BundleFolder::~BundleFolder()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+Result<QList<BundleFolder::Entry>, FileError> BundleFolder::entries() const
+{
+    QList<Entry> list;
+    if (auto done = walk(m_fd, QString(), 0, list); !done)
+        return done.error();
+    std::sort(list.begin(), list.end(), [](const Entry &a, const Entry &b) { return a.path < b.path; });
+    return list;
+}
+
+int BundleFolder::openFile(const QString &relativePath) const
+{
+    const auto parts = components(relativePath);
+    if (!parts) {
+        errno = EINVAL;
+        return -1;
+    }
+    Fd current(::dup(m_fd));
+    for (qsizetype i = 0; i + 1 < parts->size() && current.get() >= 0; ++i)
+        current = Fd(::openat(current.get(), encoded(parts->at(i)).constData(),
+                              O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (current.get() < 0)
+        return -1;
+    // Non-blocking, so that a pipe in the bundle cannot stall the open.
+    Fd file(::openat(current.get(), encoded(parts->last()).constData(),
+                     O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    if (file.get() < 0)
+        return -1;
+    struct stat info {};
+    if (::fstat(file.get(), &info) != 0)
+        return -1;
+    if (!S_ISREG(info.st_mode)) {
+        errno = EINVAL;
+        return -1;
+    }
+    return file.release();
+}
+
+Result<QByteArray, FileError> BundleFolder::sha256(const QString &relativePath,
+                                                    std::vector<unsigned char> &buffer) const
+{
+    Fd file(openFile(relativePath));
+    if (file.get() < 0)
+        return FileError::fromErrno(relativePath, errno);
+    buffer.resize(1024 * 1024);
+    openssl::MdContextPtr context(EVP_MD_CTX_new());
+    if (!context || EVP_DigestInit_ex(context.get(), EVP_sha256(), nullptr) != 1)
+        return FileError(relativePath, openssl::takeError());
+    for (;;) {
+        const ssize_t count = ::read(file.get(), buffer.data(), buffer.size());
+        if (count < 0) {
+            if (errno == EINTR)
+                continue;
+            return FileError::fromErrno(relativePath, errno);
+        }
+        if (count == 0)
+            break;
+        if (EVP_DigestUpdate(context.get(), buffer.data(), size_t(count)) != 1)
+            return FileError(relativePath, openssl::takeError());
+    }
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    if (EVP_DigestFinal_ex(context.get(), digest, &length) != 1)
+        return FileError(relativePath, openssl::takeError());
+    return QByteArray(reinterpret_cast<const char *>(digest), int(length)).toHex();
+}
+
+std::optional<QByteArray> BundleFolder::readSmall(const QString &relativePath, qint64 maxSize, int *error) const
+{
+    const auto fail = [error](int code) -> std::optional<QByteArray> {
+        if (error)
+            *error = code;
+        return std::nullopt;
+    };
+    Fd file(openFile(relativePath));
+    if (file.get() < 0)
+        return fail(errno);
+    QByteArray bytes;
+    char chunk[64 * 1024];
+    for (;;) {
+        const ssize_t count = ::read(file.get(), chunk, sizeof chunk);
+        if (count < 0) {
+            if (errno == EINTR)
+                continue;
+            return fail(errno);
+        }
+        if (count == 0)
+            break;
+        if (bytes.size() + count > maxSize)
+            return fail(EFBIG);
+        bytes.append(chunk, count);
+    }
+    return bytes;
+}
+
+bool BundleFolder::isFolder(const QString &relativePath) const
+{
+    const auto parts = components(relativePath);
+    if (!parts)
+        return false;
+    Fd current(::dup(m_fd));
+    for (const QString &part : *parts) {
+        current = Fd(::openat(current.get(), encoded(part).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (current.get() < 0)
+            return false;
+    }
+    return true;
+}
+
+bool BundleFolder::staysInside(const QString &linkPath, const QString &target) const
+{
+    if (target.isEmpty() || target.startsWith(QLatin1Char('/')))
+        return false;
+    // Walk the target the way the kernel would, with the bundle as the top: a ".."
+    // above it leaves, and a link met on the way is expanded in place.
+    QStringList resolved = linkPath.split(QLatin1Char('/'));
+    resolved.removeLast();
+    QStringList pending = target.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    int hops = 0;
+    while (!pending.isEmpty()) {
+        const QString part = pending.takeFirst();
+        if (part == QLatin1String("."))
+            continue;
+        if (part == QLatin1String("..")) {
+            if (resolved.isEmpty())
+                return false;
+            resolved.removeLast();
+            continue;
+        }
+        const QString candidate = resolved.isEmpty() ? part : resolved.join(QLatin1Char('/')) + QLatin1Char('/') + part;
+        struct stat info {};
+        if (::fstatat(m_fd, encoded(candidate).constData(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(info.st_mode)) {
+            if (++hops > maxLinkHops)
+                return false;
+            const auto next = readLinkAt(m_fd, encoded(candidate));
+            if (!next || next->isEmpty() || next->startsWith(QLatin1Char('/')))
+                return false;
+            pending = next->split(QLatin1Char('/'), Qt::SkipEmptyParts) + pending;
+            continue;
+        }
+        resolved.append(part);
+    }
+    return true;
+}
+
+} // namespace kestu
