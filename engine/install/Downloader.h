@@ -1,0 +1,48 @@
+#pragma once
+
+#include "catalog/CatalogError.h"
+#include "platform/Cancellation.h"
+#include "platform/FileError.h"
+#include "platform/Result.h"
+#include "platform/TransferError.h"
+
+#include <QString>
+#include <QUrl>
+#include <QtGlobal>
+
+#include <chrono>
+#include <functional>
+#include <variant>
+
+namespace kestu {
+
+// An error answer (CatalogError::server), a file that cannot be written or placed,
+// a failed transfer, or the caller's cancellation.
+using DownloadError = std::variant<CatalogError, FileError, TransferError, Cancelled>;
+
+// Fetches release files into local files. One downloader serves any number of
+// downloads at once, each running synchronously on its caller's thread.
+class Downloader {
+public:
+    static constexpr std::chrono::milliseconds standardStallTimeout{60'000};
+    // Name prefix of the unfinished files kept beside the destination.
+    static constexpr const char *partialPrefix = ".kestulauncher-download-";
+
+    // `stallTimeout`: a transfer that receives nothing for this long fails.
+    explicit Downloader(std::chrono::milliseconds stallTimeout = standardStallTimeout);
+    Q_DISABLE_COPY_MOVE(Downloader)
+
+    // Fetches `url` (http, https or a file URL) into `destination`, creating its folder.
+    // Network data goes to a hidden file beside the destination that replaces it only
+    // after a complete 2xx answer, so a failure before that leaves the destination as it was.
+    // `progress` gets fractions up to 1.0, from the length header or else from
+    // `expectedSize`, and none when neither is known; it runs on the calling thread.
+    Result<void, DownloadError> download(const QUrl &url, const QString &destination, qint64 expectedSize,
+                                         const std::function<void(double)> &progress,
+                                         const CancelToken *cancel = nullptr) const;
+
+private:
+    const std::chrono::milliseconds m_stallTimeout;
+};
+
+} // namespace kestu

@@ -1,0 +1,347 @@
+#include "HttpClient.h"
+
+#include <curl/curl.h>
+
+#include <memory>
+#include <optional>
+
+namespace kestu::HttpClient {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+// How often an idle transfer wakes up to look at its cancel token and stall clock.
+constexpr milliseconds pollInterval{100};
+
+void initialiseCurl()
+{
+    // curl_global_init is not thread-safe itself; a function-local static is.
+    static const CURLcode result = curl_global_init(CURL_GLOBAL_DEFAULT);
+    (void)result; // a failure shows as curl_easy_init() returning null
+}
+
+struct EasyFree {
+    void operator()(CURL *handle) const { curl_easy_cleanup(handle); }
+};
+struct MultiFree {
+    void operator()(CURLM *handle) const { curl_multi_cleanup(handle); }
+};
+struct ListFree {
+    void operator()(curl_slist *list) const { curl_slist_free_all(list); }
+};
+
+bool isRedirectStatus(long status)
+{
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+TransferError errorOf(CURLcode code, const char *buffer)
+{
+    const char *text = buffer && buffer[0] ? buffer : curl_easy_strerror(code);
+    return TransferError(code, QString::fromUtf8(text).trimmed());
+}
+
+QByteArray withoutCredentials(QUrl url)
+{
+    // Credentials in an address would be sent as Basic authentication.
+    url.setUserInfo({});
+    return url.toEncoded();
+}
+
+class Transfer {
+public:
+    Transfer(const HttpRequest &request, const CancelToken *cancel, qint64 maxBody,
+             const std::function<bool(const char *, size_t, int)> &write,
+             const std::function<void(qint64, qint64)> &progress)
+        : m_request(request), m_cancel(cancel), m_maxBody(maxBody), m_write(write), m_progress(progress)
+    {
+    }
+
+    Result<HttpResponse, HttpFailure> run();
+
+private:
+    enum class Abort { none, cancelled, stalled, refused, tooLarge };
+
+    std::optional<TransferError> configure(curl_slist *&headers);
+    void startHop();
+    void startBody();
+
+    static size_t onHeader(char *data, size_t size, size_t count, void *self);
+    static size_t onBody(char *data, size_t size, size_t count, void *self);
+    static int onProgress(void *self, curl_off_t, curl_off_t, curl_off_t, curl_off_t);
+
+    const HttpRequest &m_request;
+    const CancelToken *m_cancel;
+    const qint64 m_maxBody; // -1: unbounded
+    const std::function<bool(const char *, size_t, int)> &m_write;
+    const std::function<void(qint64, qint64)> &m_progress;
+
+    std::unique_ptr<CURL, EasyFree> m_easy;
+    char m_errorBuffer[CURL_ERROR_SIZE] = {};
+
+    // State of the current request in a chain of redirects.
+    Clock::time_point m_lastData;
+    Abort m_abort = Abort::none;
+    bool m_bodyStarted = false;
+    bool m_skipBody = false;
+    bool m_hasLocation = false;
+    int m_status = 0;
+    qint64 m_total = -1;
+    qint64 m_received = 0;
+};
+
+std::optional<TransferError> Transfer::configure(curl_slist *&headers)
+{
+    CURL *easy = m_easy.get();
+    bool hasAccept = false;
+    for (const auto &[name, value] : m_request.headers) {
+        if (name.isEmpty() || name.contains(':') || name.contains('\r') || name.contains('\n')
+            || value.contains('\r') || value.contains('\n'))
+            return TransferError(CURLE_BAD_FUNCTION_ARGUMENT, QStringLiteral("Invalid request header: %1")
+                                                                  .arg(QString::fromLatin1(name)));
+        hasAccept = hasAccept || name.compare("Accept", Qt::CaseInsensitive) == 0;
+        // "Name;" is libcurl's way to send a header with an empty value.
+        const QByteArray line = value.isEmpty() ? name + ';' : name + ": " + value;
+        headers = curl_slist_append(headers, line.constData());
+    }
+    if (!hasAccept)
+        headers = curl_slist_append(headers, "Accept:"); // drops libcurl's "Accept: */*"
+
+    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, m_errorBuffer);
+    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
+    // Redirects are followed by hand, so that https never leads to http.
+    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+    const QByteArray caFile = qgetenv("SSL_CERT_FILE");
+    if (!caFile.isEmpty())
+        curl_easy_setopt(easy, CURLOPT_CAINFO, caFile.constData()); // copied by libcurl
+    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &Transfer::onHeader);
+    curl_easy_setopt(easy, CURLOPT_HEADERDATA, this);
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Transfer::onBody);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, this);
+    curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &Transfer::onProgress);
+    curl_easy_setopt(easy, CURLOPT_XFERINFODATA, this);
+    if (m_request.stallTimeout > milliseconds::zero())
+        curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, long(m_request.stallTimeout.count()));
+    if (m_maxBody >= 0)
+        curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(m_maxBody));
+    return std::nullopt;
+}
+
+void Transfer::startHop()
+{
+    m_errorBuffer[0] = '\0';
+    m_lastData = Clock::now();
+    m_abort = Abort::none;
+    m_bodyStarted = false;
+    m_skipBody = false;
+    m_hasLocation = false;
+    m_status = 0;
+    m_total = -1;
+    m_received = 0;
+}
+
+// The headers are complete when the first piece of body arrives.
+void Transfer::startBody()
+{
+    m_bodyStarted = true;
+    long status = 0;
+    curl_easy_getinfo(m_easy.get(), CURLINFO_RESPONSE_CODE, &status);
+    m_status = int(status);
+    m_skipBody = isRedirectStatus(status) && m_hasLocation;
+    curl_off_t length = -1;
+    curl_easy_getinfo(m_easy.get(), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+    m_total = length >= 0 ? qint64(length) : -1;
+}
+
+// libcurl knows a redirect's target only after the body; the Location header tells
+// earlier that the body is to be skipped. Interim and proxy answers come first, so
+// each status line starts afresh.
+size_t Transfer::onHeader(char *data, size_t size, size_t count, void *self)
+{
+    auto &t = *static_cast<Transfer *>(self);
+    t.m_lastData = Clock::now();
+    const QByteArrayView line(data, qsizetype(size * count));
+    if (line.startsWith("HTTP/")) {
+        t.m_hasLocation = false;
+    } else if (line.size() > 9 && QByteArrayView(line.first(9)).compare("Location:", Qt::CaseInsensitive) == 0
+               && !line.sliced(9).trimmed().isEmpty()) {
+        t.m_hasLocation = true;
+    }
+    return size * count;
+}
+
+size_t Transfer::onBody(char *data, size_t, size_t count, void *self)
+{
+    auto &t = *static_cast<Transfer *>(self);
+    t.m_lastData = Clock::now();
+    if (count == 0)
+        return 0;
+    if (!t.m_bodyStarted)
+        t.startBody();
+    if (t.m_skipBody)
+        return count;
+    if (t.m_maxBody >= 0 && t.m_received + qint64(count) > t.m_maxBody) {
+        t.m_abort = Abort::tooLarge;
+        return 0;
+    }
+    if (!t.m_write(data, count, t.m_status)) {
+        t.m_abort = Abort::refused;
+        return 0;
+    }
+    t.m_received += qint64(count);
+    if (t.m_progress)
+        t.m_progress(t.m_received, t.m_total);
+    return count;
+}
+
+int Transfer::onProgress(void *self, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+{
+    auto &t = *static_cast<Transfer *>(self);
+    if (t.m_cancel && t.m_cancel->isCancelled()) {
+        t.m_abort = Abort::cancelled;
+        return 1;
+    }
+    const milliseconds stall = t.m_request.stallTimeout;
+    if (stall > milliseconds::zero() && Clock::now() - t.m_lastData > stall) {
+        t.m_abort = Abort::stalled;
+        return 1;
+    }
+    return 0;
+}
+
+Result<HttpResponse, HttpFailure> Transfer::run()
+{
+    if (m_cancel && m_cancel->isCancelled())
+        return HttpFailure(Cancelled{});
+    initialiseCurl();
+    m_easy.reset(curl_easy_init());
+    const std::unique_ptr<CURLM, MultiFree> multi(curl_multi_init());
+    if (!m_easy || !multi)
+        return HttpFailure(errorOf(CURLE_FAILED_INIT, nullptr));
+
+    curl_slist *headerList = nullptr;
+    const auto configured = configure(headerList);
+    const std::unique_ptr<curl_slist, ListFree> headers(headerList);
+    if (configured)
+        return HttpFailure(*configured);
+
+    const std::optional<Clock::time_point> deadline = m_request.totalTimeout > milliseconds::zero()
+        ? std::optional(Clock::now() + m_request.totalTimeout)
+        : std::nullopt;
+    QByteArray url = withoutCredentials(m_request.url);
+    bool secure = false; // once on https, every further hop must be https too
+
+    for (int hop = 0;; ++hop) {
+        startHop();
+        curl_easy_setopt(m_easy.get(), CURLOPT_URL, url.constData());
+        curl_easy_setopt(m_easy.get(), CURLOPT_PROTOCOLS_STR, secure ? "https" : "http,https");
+        if (deadline) {
+            const auto left = std::chrono::duration_cast<milliseconds>(*deadline - Clock::now());
+            curl_easy_setopt(m_easy.get(), CURLOPT_TIMEOUT_MS, long(std::max<qint64>(left.count(), 1)));
+        }
+
+        // The multi interface only to wake up regularly: libcurl's own wait sleeps up to
+        // a second, too long for a prompt cancel.
+        curl_multi_add_handle(multi.get(), m_easy.get());
+        int running = 1;
+        CURLMcode multiCode = CURLM_OK;
+        while (multiCode == CURLM_OK) {
+            multiCode = curl_multi_perform(multi.get(), &running);
+            if (multiCode != CURLM_OK || running == 0)
+                break;
+            multiCode = curl_multi_poll(multi.get(), nullptr, 0, int(pollInterval.count()), nullptr);
+        }
+        CURLcode code = CURLE_OK;
+        if (multiCode != CURLM_OK) {
+            code = CURLE_FAILED_INIT;
+        } else {
+            int queued = 0;
+            while (CURLMsg *message = curl_multi_info_read(multi.get(), &queued)) {
+                if (message->msg == CURLMSG_DONE && message->easy_handle == m_easy.get())
+                    code = message->data.result;
+            }
+        }
+        curl_multi_remove_handle(multi.get(), m_easy.get());
+
+        if (multiCode != CURLM_OK)
+            return HttpFailure(TransferError(code, QString::fromUtf8(curl_multi_strerror(multiCode))));
+        switch (m_abort) {
+        case Abort::cancelled:
+            return HttpFailure(Cancelled{});
+        case Abort::stalled:
+            return HttpFailure(TransferError(CURLE_OPERATION_TIMEDOUT,
+                                             QStringLiteral("Operation too slow: no data received for %1 ms")
+                                                 .arg(m_request.stallTimeout.count())));
+        case Abort::tooLarge:
+            return HttpFailure(errorOf(CURLE_FILESIZE_EXCEEDED, nullptr));
+        case Abort::refused:
+        case Abort::none:
+            break;
+        }
+        if (code != CURLE_OK)
+            return HttpFailure(errorOf(code, m_errorBuffer));
+
+        long status = 0;
+        curl_easy_getinfo(m_easy.get(), CURLINFO_RESPONSE_CODE, &status);
+        char *effective = nullptr;
+        curl_easy_getinfo(m_easy.get(), CURLINFO_EFFECTIVE_URL, &effective);
+        const QUrl current = QUrl::fromEncoded(effective ? QByteArray(effective) : url);
+        secure = secure || current.scheme() == QLatin1String("https");
+
+        char *location = nullptr;
+        curl_easy_getinfo(m_easy.get(), CURLINFO_REDIRECT_URL, &location);
+        if (isRedirectStatus(status) && location) {
+            if (hop == maxRedirects)
+                return HttpFailure(TransferError(CURLE_TOO_MANY_REDIRECTS,
+                                                 QStringLiteral("Maximum (%1) redirects followed").arg(maxRedirects)));
+            const QUrl next = QUrl::fromEncoded(QByteArray(location));
+            if (secure && next.scheme() != QLatin1String("https"))
+                return HttpFailure(TransferError(CURLE_UNSUPPORTED_PROTOCOL,
+                                                 QStringLiteral("Refused redirect from https to %1")
+                                                     .arg(next.toString(QUrl::RemoveUserInfo))));
+            url = withoutCredentials(next);
+            continue;
+        }
+
+        HttpResponse response;
+        response.status = int(status);
+        response.finalUrl = current;
+        curl_off_t length = -1;
+        curl_easy_getinfo(m_easy.get(), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+        response.contentLength = length >= 0 ? qint64(length) : -1;
+        return response;
+    }
+}
+
+} // namespace
+
+Result<HttpResponse, HttpFailure> get(const HttpRequest &request, const CancelToken *cancel)
+{
+    QByteArray body;
+    const std::function<bool(const char *, size_t, int)> collect = [&body](const char *data, size_t size, int) {
+        body.append(data, qsizetype(size));
+        return true;
+    };
+    const std::function<void(qint64, qint64)> noProgress;
+    auto result = Transfer(request, cancel, std::max<qint64>(request.maxBodySize, 0), collect, noProgress).run();
+    if (result.ok())
+        result->body = std::move(body);
+    return result;
+}
+
+Result<HttpResponse, HttpFailure> stream(const HttpRequest &request,
+                                         const std::function<bool(const char *, size_t, int)> &write,
+                                         const std::function<void(qint64, qint64)> &progress,
+                                         const CancelToken *cancel)
+{
+    return Transfer(request, cancel, -1, write, progress).run();
+}
+
+} // namespace kestu::HttpClient

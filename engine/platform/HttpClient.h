@@ -1,0 +1,62 @@
+#pragma once
+
+#include "Cancellation.h"
+#include "Result.h"
+#include "TransferError.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QUrl>
+
+#include <chrono>
+#include <cstddef>
+#include <functional>
+#include <utility>
+#include <variant>
+
+namespace kestu {
+
+// One GET request. Only http and https are fetched; redirects are followed, but
+// never from https to anything else. No cookies, credentials or caches.
+struct HttpRequest {
+    QUrl url;
+    // Sent as given, nothing else added (not even libcurl's default Accept).
+    QList<std::pair<QByteArray, QByteArray>> headers;
+    // The whole transfer, redirects included; 0 = none.
+    std::chrono::milliseconds totalTimeout{0};
+    // No data from the server for this long fails the transfer; 0 = none.
+    std::chrono::milliseconds stallTimeout{0};
+    // get() only: a larger body fails, so a hostile server cannot fill the memory.
+    qint64 maxBodySize = 64LL * 1024 * 1024;
+};
+
+// The final answer after redirects.
+struct HttpResponse {
+    int status = 0;
+    QByteArray body; // get() only
+    QUrl finalUrl;
+    qint64 contentLength = -1; // the length header, -1 when the server sent none
+};
+
+using HttpFailure = std::variant<TransferError, Cancelled>;
+
+// Synchronous transfers over libcurl, one easy handle each, safe on any number of
+// threads at once. A raised CancelToken ends the transfer within about 0.1 s.
+namespace HttpClient {
+
+inline constexpr int maxRedirects = 10;
+
+// The whole body in memory. Any status is a response; the caller judges 2xx.
+Result<HttpResponse, HttpFailure> get(const HttpRequest &request, const CancelToken *cancel = nullptr);
+
+// The final answer's body goes to `write` piece by piece (returning false aborts with a
+// TransferError), each piece followed by progress(received, total or -1). Bodies of
+// redirect answers are skipped. Nothing is kept in memory.
+Result<HttpResponse, HttpFailure> stream(const HttpRequest &request,
+                                         const std::function<bool(const char *data, size_t size, int status)> &write,
+                                         const std::function<void(qint64 received, qint64 total)> &progress,
+                                         const CancelToken *cancel = nullptr);
+
+} // namespace HttpClient
+
+} // namespace kestu

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+
+namespace kestu {
+
+// A failed HTTP transfer: libcurl's result code and libcurl's own explanation.
+// Server answers with an error status are not transfer errors; callers judge those.
+class TransferError {
+public:
+    // `code` is a CURLcode; kept as int so that callers need not include curl.
+    TransferError(int code, QString detail) : m_code(code), m_detail(std::move(detail)) {}
+
+    int code() const { return m_code; }
+    // libcurl's text (its error buffer, else curl_easy_strerror); English, for the message.
+    const QString &detail() const { return m_detail; }
+
+    // The transfer ran out of time: the total time-out, or no data for too long.
+    bool isTimeout() const;
+    // The server's certificate or the TLS handshake failed.
+    bool isTls() const;
+
+    // The user-facing message, with libcurl's text in it.
+    QString message() const;
+
+    bool operator==(const TransferError &) const = default;
+
+private:
+    int m_code;
+    QString m_detail;
+};
+
+} // namespace kestu

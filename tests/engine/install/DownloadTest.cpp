@@ -1,0 +1,262 @@
+#include "install/Downloader.h"
+#include "platform/ErrorMessage.h"
+#include "support/TestServer.h"
+#include "support/TestTls.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+
+#include <atomic>
+#include <optional>
+#include <thread>
+
+using namespace kestu;
+using namespace kestu::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+QByteArray randomBytes(qsizetype size, quint32 seed)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    QRandomGenerator generator(seed);
+    for (char &byte : bytes)
+        byte = char(generator.bounded(256));
+    return bytes;
+}
+
+QByteArray contents(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+}
+
+class DownloadTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        TestServer::bypassProxies();
+        authority = new TrustedCertificateAuthority;
+    }
+    static void TearDownTestSuite()
+    {
+        delete authority;
+        authority = nullptr;
+    }
+
+    // Unfinished files left in the destination's folder.
+    QStringList leftovers() const
+    {
+        return QDir(folder).entryList({QString::fromLatin1(Downloader::partialPrefix) + '*'},
+                                      QDir::Files | QDir::Hidden | QDir::System);
+    }
+
+    Result<void, DownloadError> download(const QUrl &url, qint64 expectedSize = 0,
+                                         const CancelToken *cancel = nullptr)
+    {
+        return downloader.download(url, destination, expectedSize,
+                                   [this](double fraction) { reports.append(fraction); }, cancel);
+    }
+
+    static inline TrustedCertificateAuthority *authority = nullptr;
+    TestServer server{authority->issueServerIdentity()};
+    QTemporaryDir scratch;
+    QString folder = scratch.filePath("Caches/downloads");
+    QString destination = folder + "/Kestu Æblemost-2.1.dmg";
+    Downloader downloader{500ms};
+    QList<double> reports;
+};
+
+TEST_F(DownloadTest, FetchesIntoANewFolderWithProgressFromTheLength)
+{
+    const QByteArray body = randomBytes(300 * 1024, 1);
+    server.serve("/downloads/aeblemost-2.1.dmg", body).start();
+    const auto result = download(server.url("/downloads/aeblemost-2.1.dmg"), 1);
+    ASSERT_TRUE(result.ok()) << messageOf(result.error()).toStdString();
+    EXPECT_EQ(contents(destination), body);
+    ASSERT_FALSE(reports.isEmpty());
+    EXPECT_TRUE(std::is_sorted(reports.begin(), reports.end()));
+    EXPECT_GT(reports.first(), 0.0);
+    EXPECT_EQ(reports.last(), 1.0);
+    EXPECT_TRUE(leftovers().isEmpty());
+}
+
+struct ProgressCase {
+    const char *name;
+    bool lengthHeader;
+    qsizetype bodySize;
+    qint64 expectedSize;
+    std::optional<double> lastReport; // nothing: no report at all
+};
+
+class DownloadProgress : public DownloadTest, public ::testing::WithParamInterface<ProgressCase> {};
+
+TEST_P(DownloadProgress, ReportsFractionsOfTheBestKnownTotal)
+{
+    const ProgressCase &c = GetParam();
+    const QByteArray body = randomBytes(c.bodySize, 2);
+    if (c.lengthHeader)
+        server.serve("/file", body);
+    else
+        server.serveWithoutLength("/file", body);
+    server.start();
+    const auto result = download(server.url("/file"), c.expectedSize);
+    ASSERT_TRUE(result.ok()) << messageOf(result.error()).toStdString();
+    EXPECT_EQ(contents(destination), body);
+    if (!c.lastReport) {
+        EXPECT_TRUE(reports.isEmpty());
+        return;
+    }
+    ASSERT_FALSE(reports.isEmpty());
+    EXPECT_DOUBLE_EQ(reports.last(), *c.lastReport);
+    for (double fraction : reports)
+        EXPECT_LE(fraction, 1.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Download, DownloadProgress,
+    ::testing::Values(ProgressCase{"HalfOfExpected", false, 500, 1000, 0.5},
+                      ProgressCase{"NothingKnown", false, 500, 0, std::nullopt},
+                      ProgressCase{"NegativeExpected", false, 500, -1, std::nullopt},
+                      ProgressCase{"MoreThanExpectedIsCapped", false, 3000, 1000, 1.0},
+                      ProgressCase{"LengthWinsOverExpected", true, 500, 1000, 1.0},
+                      ProgressCase{"LargeWithoutLength", false, 200 * 1024, 400 * 1024, 0.5}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+class DownloadErrorStatus : public DownloadTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(DownloadErrorStatus, FailsWithTheStatusAndKeepsTheEarlierFile)
+{
+    server.serve("/downloads/gone.dmg", "<html><body>Not here</body></html>", "text/html", GetParam());
+    server.serve("/downloads/empty.dmg", {}, "text/html", GetParam());
+    server.start();
+    ASSERT_TRUE(QDir().mkpath(folder));
+    writeFile(destination, "earlier download");
+
+    for (const char *path : {"/downloads/gone.dmg", "/downloads/empty.dmg"}) {
+        const auto result = download(server.url(path), 1000);
+        ASSERT_FALSE(result.ok());
+        ASSERT_TRUE(holds<CatalogError>(result.error())) << messageOf(result.error()).toStdString();
+        EXPECT_EQ(std::get<CatalogError>(result.error()), CatalogError::server(GetParam()));
+        EXPECT_EQ(messageOf(result.error()), QString("Serveren svarede med fejl %1.").arg(GetParam()));
+        EXPECT_EQ(contents(destination), "earlier download");
+        EXPECT_TRUE(leftovers().isEmpty());
+        EXPECT_TRUE(reports.isEmpty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Download, DownloadErrorStatus, ::testing::Values(403, 404, 410, 500));
+
+TEST_F(DownloadTest, CopiesAFileUrlOverAnEarlierFile)
+{
+    const QString source = scratch.filePath("site/downloads/aeblemost-2.1.dmg");
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(source).path()));
+    const QByteArray body = randomBytes(100 * 1024, 3);
+    writeFile(source, body);
+    ASSERT_TRUE(QDir().mkpath(folder));
+    writeFile(destination, "earlier download");
+
+    const auto result = download(QUrl::fromLocalFile(source), 5);
+    ASSERT_TRUE(result.ok()) << messageOf(result.error()).toStdString();
+    EXPECT_EQ(contents(destination), body);
+    EXPECT_EQ(contents(source), body);
+    EXPECT_EQ(reports, QList<double>{1.0});
+    EXPECT_TRUE(leftovers().isEmpty());
+}
+
+TEST_F(DownloadTest, FailsWithAFileErrorForAMissingLocalSource)
+{
+    ASSERT_TRUE(QDir().mkpath(folder));
+    writeFile(destination, "earlier download");
+    const QString missing = scratch.filePath("site/missing.dmg");
+    const auto result = download(QUrl::fromLocalFile(missing));
+    ASSERT_FALSE(result.ok());
+    ASSERT_TRUE(holds<FileError>(result.error()));
+    EXPECT_EQ(std::get<FileError>(result.error()).path(), missing);
+    EXPECT_EQ(contents(destination), "earlier download");
+    EXPECT_TRUE(reports.isEmpty());
+    EXPECT_TRUE(leftovers().isEmpty());
+}
+
+TEST_F(DownloadTest, FailsWithAFileErrorWhenTheFolderCannotBeMade)
+{
+    server.serve("/file", "data").start();
+    writeFile(scratch.filePath("Caches"), "a file where the folder should be");
+    const auto result = download(server.url("/file"));
+    ASSERT_FALSE(result.ok());
+    ASSERT_TRUE(holds<FileError>(result.error())) << messageOf(result.error()).toStdString();
+    EXPECT_EQ(std::get<FileError>(result.error()).path(), folder);
+    EXPECT_EQ(server.hits("/file"), 0);
+}
+
+TEST_F(DownloadTest, CancellingStopsTheTransferAndLeavesNothing)
+{
+    server.trickle("/endless", QByteArray(1000, 'x'), 20ms).start();
+    ASSERT_TRUE(QDir().mkpath(folder));
+    writeFile(destination, "earlier download");
+    CancelToken token;
+    const auto result = downloader.download(server.url("/endless"), destination, 1'000'000,
+                                            [&](double) { token.cancel(); }, &token);
+    ASSERT_FALSE(result.ok());
+    EXPECT_TRUE(holds<Cancelled>(result.error())) << messageOf(result.error()).toStdString();
+    EXPECT_EQ(contents(destination), "earlier download");
+    EXPECT_TRUE(leftovers().isEmpty());
+}
+
+TEST_F(DownloadTest, FailsWhenNoDataComesForTheStallTime)
+{
+    server.stall("/stuck", QByteArray(2000, 's'), 1'000'000).start();
+    const auto result = download(server.url("/stuck"), 1'000'000);
+    ASSERT_FALSE(result.ok());
+    ASSERT_TRUE(holds<TransferError>(result.error())) << messageOf(result.error()).toStdString();
+    EXPECT_TRUE(std::get<TransferError>(result.error()).isTimeout());
+    EXPECT_FALSE(QFile::exists(destination));
+    EXPECT_TRUE(leftovers().isEmpty());
+}
+
+TEST_F(DownloadTest, ServesConcurrentDownloadsThroughOneDownloader)
+{
+    constexpr int count = 6;
+    QList<QByteArray> bodies;
+    for (int i = 0; i < count; ++i) {
+        bodies.append(randomBytes(512 * 1024 + i, 10 + i));
+        // Every other one through a redirect and without a length.
+        if (i % 2)
+            server.serveWithoutLength("/raw/" + std::to_string(i), bodies.last())
+                .redirect("/file/" + std::to_string(i), server.url(QString("/raw/%1").arg(i)));
+        else
+            server.serve("/file/" + std::to_string(i), bodies.last());
+    }
+    server.start();
+
+    std::vector<std::optional<Result<void, DownloadError>>> results(count);
+    std::vector<std::atomic<double>> last(count);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < count; ++i) {
+        threads.emplace_back([&, i] {
+            results[i] = downloader.download(server.url(QString("/file/%1").arg(i)), folder + QString("/%1.zip").arg(i),
+                                             bodies[i].size(), [&, i](double fraction) { last[i] = fraction; });
+        });
+    }
+    for (std::thread &thread : threads)
+        thread.join();
+    for (int i = 0; i < count; ++i) {
+        ASSERT_TRUE(results[i]->ok()) << i << ": " << messageOf(results[i]->error()).toStdString();
+        EXPECT_EQ(contents(folder + QString("/%1.zip").arg(i)), bodies[i]) << i;
+        EXPECT_EQ(last[i], 1.0) << i;
+    }
+    EXPECT_TRUE(leftovers().isEmpty());
+}
+
+} // namespace
