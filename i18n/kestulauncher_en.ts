@@ -28,6 +28,13 @@
     </message>
 </context>
 <context>
+    <name>Checksum</name>
+    <message>
+        <source>SHA-256 kunne ikke beregnes.</source>
+        <translation>The SHA-256 checksum could not be computed.</translation>
+    </message>
+</context>
+<context>
     <name>FileError</name>
     <message>
         <source>Filen %1 kunne ikke bruges: %2</source>
@@ -39,6 +46,41 @@
     <message>
         <source>FEJL: denne tilstand findes ikke i denne udgave.</source>
         <translation>ERROR: this mode is not part of this version.</translation>
+    </message>
+</context>
+<context>
+    <name>TransferError</name>
+    <message>
+        <source>Serveren svarede ikke i tide: %1</source>
+        <translation>The server did not answer in time: %1</translation>
+    </message>
+    <message>
+        <source>Den sikre forbindelse til serveren mislykkedes: %1</source>
+        <translation>The secure connection to the server failed: %1</translation>
+    </message>
+    <message>
+        <source>Serveren kunne ikke findes: %1</source>
+        <translation>The server could not be found: %1</translation>
+    </message>
+    <message>
+        <source>Forbindelsen mislykkedes: %1</source>
+        <translation>The connection failed: %1</translation>
+    </message>
+    <message>
+        <source>Adressen kan ikke hentes: %1</source>
+        <translation>The address cannot be fetched: %1</translation>
+    </message>
+    <message>
+        <source>Svaret fra serveren er for stort: %1</source>
+        <translation>The server's answer is too large: %1</translation>
+    </message>
+    <message>
+        <source>De hentede data kunne ikke gemmes: %1</source>
+        <translation>The downloaded data could not be saved: %1</translation>
+    </message>
+    <message>
+        <source>Overførslen mislykkedes: %1</source>
+        <translation>The transfer failed: %1</translation>
     </message>
 </context>
 </TS>
