@@ -1,13 +1,26 @@
 #include "Headless.h"
 
+#include "StatusCommand.h"
+
+#include <cstdio>
+
 namespace kestu::Headless {
 
 int run(const QStringList &arguments)
 {
+    QTextStream out(stdout);
+    out.setEncoding(QStringConverter::Utf8);
+    const int status = run(arguments, out);
+    out.flush();
+    return status;
+}
+
+int run(const QStringList &arguments, QTextStream &out)
+{
     if (arguments.contains(QStringLiteral("-publish")))
         return 2; // the publish command is not part of this build yet
     if (arguments.contains(QStringLiteral("-status")))
-        return 2; // the status command is not part of this build yet
+        return StatusCommand::run(arguments, out);
     return 2;
 }
 

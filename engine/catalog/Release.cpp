@@ -2,25 +2,12 @@
 
 #include "JsonReader.h"
 #include "FieldHash.h"
+#include "platform/UrlText.h"
 
 #include <QJsonArray>
 #include <QRegularExpression>
 
 namespace kestu {
-
-namespace {
-
-// The scheme exactly as written, so that "HTTPS:" is not taken for "https:".
-std::optional<QString> writtenScheme(const QString &reference)
-{
-    static const QRegularExpression scheme(QStringLiteral("^([A-Za-z][A-Za-z0-9+.\\-]*):"));
-    const auto match = scheme.match(reference);
-    if (!match.hasMatch())
-        return std::nullopt;
-    return match.captured(1);
-}
-
-} // namespace
 
 Result<QUrl, CatalogError> Release::location(const QUrl &base) const
 {
@@ -37,7 +24,7 @@ Result<QUrl, CatalogError> Release::location(const QUrl &base) const
     if (!resolved.isValid())
         return CatalogError::badAddress(file);
 
-    const QString scheme = writtenScheme(reference).value_or(base.scheme());
+    const QString scheme = UrlText::writtenScheme(reference).value_or(base.scheme());
     if (base.scheme() == u"https" && scheme != u"https")
         return CatalogError::badAddress(file);
     if (scheme != u"https" && scheme != u"http" && scheme != u"file")

@@ -2,6 +2,7 @@
 
 #include <cassert>
 #include <optional>
+#include <type_traits>
 #include <utility>
 #include <variant>
 
@@ -14,6 +15,12 @@ class [[nodiscard]] Result {
 public:
     Result(T value) : m_state(std::in_place_index<0>, std::move(value)) {}
     Result(E error) : m_state(std::in_place_index<1>, std::move(error)) {}
+    // One alternative of a variant error type (a CatalogError for a
+    // std::variant<CatalogError, FileError>), so that it can be returned as it is.
+    template <typename G>
+        requires(!std::is_same_v<std::remove_cvref_t<G>, E> && !std::is_constructible_v<T, G>
+                 && std::is_constructible_v<E, G>)
+    Result(G &&error) : m_state(std::in_place_index<1>, E(std::forward<G>(error))) {}
 
     bool ok() const { return m_state.index() == 0; }
     explicit operator bool() const { return ok(); }
@@ -38,6 +45,9 @@ class [[nodiscard]] Result<void, E> {
 public:
     Result() = default;
     Result(E error) : m_error(std::move(error)) {}
+    template <typename G>
+        requires(!std::is_same_v<std::remove_cvref_t<G>, E> && std::is_constructible_v<E, G>)
+    Result(G &&error) : m_error(E(std::forward<G>(error))) {}
 
     bool ok() const { return !m_error.has_value(); }
     explicit operator bool() const { return ok(); }

@@ -1,0 +1,28 @@
+#include "MainBundle.h"
+
+#include "platform/PropertyList.h"
+
+#include <QCoreApplication>
+#include <QDir>
+
+namespace kestu::MainBundle {
+
+std::optional<QString> path()
+{
+    if (!QCoreApplication::instance())
+        return std::nullopt;
+    QDir dir(QCoreApplication::applicationDirPath()); // .../Foo.app/Contents/MacOS
+    if (!dir.cdUp() || !dir.cdUp() || !dir.dirName().endsWith(QStringLiteral(".app")))
+        return std::nullopt;
+    return dir.absolutePath();
+}
+
+QVariantMap info()
+{
+    const auto bundle = path();
+    if (!bundle)
+        return {};
+    return PropertyList::readDictionary(*bundle + QStringLiteral("/Contents/Info.plist")).value_or(QVariantMap());
+}
+
+} // namespace kestu::MainBundle

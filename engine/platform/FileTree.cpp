@@ -1,0 +1,62 @@
+#include "FileTree.h"
+
+#include <QFile>
+
+#include <fcntl.h>
+#include <ftw.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+
+namespace kestu::FileTree {
+
+namespace {
+
+int makeWritable(const char *path, const struct stat *st, int type, FTW *)
+{
+    if (type == FTW_D && !(st->st_mode & S_IWUSR))
+        ::chmod(path, (st->st_mode & 07777) | S_IWUSR | S_IXUSR);
+    return 0;
+}
+
+int removeEntry(const char *path, const struct stat *, int type, FTW *)
+{
+    if (type == FTW_DP)
+        ::rmdir(path);
+    else
+        ::unlink(path);
+    return 0;
+}
+
+} // namespace
+
+bool remove(const QString &path)
+{
+    const QByteArray native = QFile::encodeName(path);
+    struct stat st {};
+    if (::lstat(native.constData(), &st) != 0)
+        return errno == ENOENT;
+    if (!S_ISDIR(st.st_mode))
+        return ::unlink(native.constData()) == 0;
+    // Pre-order pass to open up read-only folders, then a depth-first removal.
+    ::nftw(native.constData(), makeWritable, 32, FTW_PHYS);
+    ::nftw(native.constData(), removeEntry, 32, FTW_PHYS | FTW_DEPTH);
+    return ::lstat(native.constData(), &st) != 0 && errno == ENOENT;
+}
+
+Result<void, FileError> copy(const QString &from, const QString &to)
+{
+    namespace fs = std::filesystem;
+    std::error_code error;
+    const fs::path source(QFile::encodeName(from).toStdString()), target(QFile::encodeName(to).toStdString());
+    if (fs::exists(fs::symlink_status(target, error)))
+        return FileError::fromErrno(to, EEXIST);
+    fs::copy(source, target, fs::copy_options::recursive | fs::copy_options::copy_symlinks, error);
+    if (error)
+        return FileError(to, QString::fromStdString(error.message()));
+    return {};
+}
+
+} // namespace kestu::FileTree

@@ -1,0 +1,19 @@
+#pragma once
+
+#include "FileError.h"
+#include "Result.h"
+
+#include <QString>
+
+namespace kestu::FileTree {
+
+// Removes a file, link or folder with everything in it, first giving its owner write
+// access to read-only folders inside (unpacked archives may carry them). Links are
+// removed, never followed. True when nothing is left at the path.
+bool remove(const QString &path);
+
+// Copies a file, link or folder recursively to a path that does not exist yet:
+// links stay links (never followed), modes are kept. The error text is the system's.
+Result<void, FileError> copy(const QString &from, const QString &to);
+
+} // namespace kestu::FileTree

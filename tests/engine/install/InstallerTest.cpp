@@ -1,0 +1,247 @@
+#include "install/Checksum.h"
+#include "install/CodeSignature.h"
+#include "install/Installer.h"
+#include "support/TestArchives.h"
+#include "support/TestBundle.h"
+#include "support/TestPki.h"
+#include "platform/ErrorMessage.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+using namespace kestu;
+using namespace kestu::test;
+
+namespace {
+
+BundleSpec spec(const QString &version, const QString &name = "Foo", QMap<QString, QByteArray> files = {})
+{
+    BundleSpec s;
+    s.version = version;
+    s.name = name;
+    s.files = std::move(files);
+    return s;
+}
+
+class InstallerTest : public ::testing::Test {
+protected:
+    QTemporaryDir scratch;
+    QByteArray oldTmp = qgetenv("TMPDIR");
+    std::unique_ptr<ScopedAnchors> trust;
+    const Installer installer{TrustPolicy::kestu()};
+
+    void SetUp() override
+    {
+        QDir().mkpath(scratch.filePath("tmp"));
+        qputenv("TMPDIR", scratch.filePath("tmp").toLocal8Bit());
+        trust = std::make_unique<ScopedAnchors>(TestPki::shared().anchors());
+    }
+    void TearDown() override
+    {
+        trust.reset();
+        qputenv("TMPDIR", oldTmp);
+    }
+
+    // A release file holding a released (signed, notarised) app.
+    QString releaseFile(const BundleSpec &spec, const QString &fileName = "Foo-1.0.zip",
+                        const std::function<void(TestBundle &)> &tamper = {})
+    {
+        const QString folder = scratch.filePath("content-" + fileName);
+        TestBundle bundle(folder, spec);
+        bundle.release();
+        if (tamper)
+            tamper(bundle);
+        const QString file = scratch.filePath(fileName);
+        if (fileName.endsWith(".zip"))
+            makeZip(folder, file);
+        else
+            makeDiskImage(folder, file);
+        return file;
+    }
+
+    static CatalogApp catalogApp(const QString &bundleID = "dk.quorelmedia.foo")
+    {
+        CatalogApp app;
+        app.id = "foo";
+        app.name = "Foo";
+        app.bundleID = bundleID;
+        return app;
+    }
+
+    static Release releaseOf(const QString &file, const QString &version = "1.0")
+    {
+        Release release;
+        release.version = version;
+        release.file = QFileInfo(file).fileName();
+        release.sha256 = Checksum::sha256(file).value();
+        return release;
+    }
+
+    QStringList tmpLeftovers() const
+    {
+        return QDir(scratch.filePath("tmp")).entryList({"kestulauncher-*"}, QDir::AllEntries | QDir::Hidden);
+    }
+    static QStringList entries(const QString &folder)
+    {
+        return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    }
+    static QByteArray read(const QString &path)
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+};
+
+TEST_F(InstallerTest, NewInstallGoesIntoAFolderThatIsMadeForIt)
+{
+    for (const QString &name : {QString("Foo-1.0.zip"), QString("Foo-1.0.dmg")}) {
+        const QString file = releaseFile(spec("1.0"), name);
+        Release release = releaseOf(file);
+        release.sha256 = release.sha256.toUpper(); // compared without regard to case
+        const QString apps = scratch.filePath("for " + name + "/home/Applications");
+
+        const auto installed = installer.install(file, catalogApp(), release, std::nullopt, apps);
+        ASSERT_TRUE(installed.ok()) << messageOf(installed.error()).toStdString();
+        EXPECT_EQ(installed->url, apps + "/Foo.app");
+        EXPECT_EQ(installed->bundleID, "dk.quorelmedia.foo");
+        EXPECT_EQ(installed->version, "1.0");
+        EXPECT_EQ(entries(apps), QStringList{"Foo.app"}) << "no staging folder is left";
+        EXPECT_TRUE(QFileInfo(apps + "/Foo.app/Contents/MacOS/Foo").isExecutable());
+        EXPECT_TRUE(QFileInfo(apps + "/Foo.app/" + TestBundle::link).isSymLink());
+        EXPECT_TRUE(CodeSignature::verify(apps + "/Foo.app", TrustPolicy::kestu()).ok());
+        EXPECT_TRUE(tmpLeftovers().isEmpty());
+        EXPECT_TRUE(QFile::exists(file)) << "the downloaded file is the caller's";
+    }
+}
+
+TEST_F(InstallerTest, UpdateReplacesTheCopyWhereItIsUnderItsName)
+{
+    const QString user = scratch.filePath("home/Applications");
+    TestBundle old(user, spec("1.0", "Foo Old"));
+    old.write("Contents/Resources/only-in-old.txt", "old");
+    old.release();
+    const QString file = releaseFile(spec("2.0.0", "Foo", {{"Contents/Resources/new.txt", "new"}}));
+
+    const auto installed = installer.install(file, catalogApp(), releaseOf(file, "2.0"), old.path(),
+                                             scratch.filePath("system/Applications"));
+    ASSERT_TRUE(installed.ok()) << messageOf(installed.error()).toStdString();
+    EXPECT_EQ(installed->url, user + "/Foo Old.app");
+    EXPECT_EQ(installed->version, "2.0.0");
+    EXPECT_EQ(read(user + "/Foo Old.app/Contents/Resources/new.txt"), "new");
+    EXPECT_FALSE(QFile::exists(user + "/Foo Old.app/Contents/Resources/only-in-old.txt"));
+    EXPECT_EQ(entries(user), QStringList{"Foo Old.app"});
+    EXPECT_FALSE(QFile::exists(scratch.filePath("system/Applications")));
+}
+
+struct RefusalCase {
+    const char *name;
+    BundleSpec spec;
+    QString releaseVersion;
+    QString expectedBundleID;
+    std::function<void(TestBundle &)> tamper;
+    bool wrongDigest;
+    InstallError::Kind kind;
+};
+
+class InstallerRefusal : public InstallerTest, public ::testing::WithParamInterface<RefusalCase> {};
+
+TEST_P(InstallerRefusal, LeavesTheInstalledCopyAlone)
+{
+    const RefusalCase &c = GetParam();
+    const QString apps = scratch.filePath("Applications");
+    TestBundle installedCopy(apps, spec("0.9"));
+    installedCopy.release();
+    const QByteArray before = read(installedCopy.file("Contents/Info.plist"));
+
+    const QString file = releaseFile(c.spec, "Foo-1.0.dmg", c.tamper);
+    Release release = releaseOf(file, c.releaseVersion);
+    if (c.wrongDigest)
+        release.sha256 = QString(64, u'0');
+
+    const auto result = installer.install(file, catalogApp(c.expectedBundleID), release, installedCopy.path(), apps);
+    ASSERT_FALSE(result.ok());
+    ASSERT_TRUE(std::holds_alternative<InstallError>(result.error()));
+    EXPECT_EQ(std::get<InstallError>(result.error()).kind(), c.kind) << messageOf(result.error()).toStdString();
+    EXPECT_EQ(read(installedCopy.file("Contents/Info.plist")), before);
+    EXPECT_EQ(entries(apps), QStringList{"Foo.app"});
+    EXPECT_TRUE(tmpLeftovers().isEmpty()) << "the archive is closed";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, InstallerRefusal,
+    ::testing::Values(
+        RefusalCase{"checksum", spec("1.0"), "1.0", "dk.quorelmedia.foo", {}, true, InstallError::Kind::checksum},
+        RefusalCase{"wrongVersion", spec("1.2"), "1.3", "dk.quorelmedia.foo", {}, false,
+                    InstallError::Kind::wrongVersion},
+        RefusalCase{"wrongApp", spec("1.0"), "1.0", "dk.quorelmedia.other", {}, false, InstallError::Kind::wrongApp},
+        RefusalCase{"damaged", spec("1.0"), "1.0", "dk.quorelmedia.foo",
+                    [](TestBundle &b) { b.write(TestBundle::resource, "changed after signing"); }, false,
+                    InstallError::Kind::damaged},
+        RefusalCase{"otherTeam", spec("1.0"), "1.0", "dk.quorelmedia.foo",
+                    [](TestBundle &b) {
+                        b.sign(TestPki::shared().otherTeam());
+                        b.notarize(TestPki::shared().notary());
+                    },
+                    false, InstallError::Kind::wrongPublisher},
+        RefusalCase{"notNotarized", spec("1.0"), "1.0", "dk.quorelmedia.foo",
+                    [](TestBundle &b) { b.sign(TestPki::shared().developer()); }, false,
+                    InstallError::Kind::wrongPublisher}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(InstallerTest, WrongVersionNamesBoth)
+{
+    const QString file = releaseFile(spec("1.2"));
+    const auto result = installer.install(file, catalogApp(), releaseOf(file, "1.3"), std::nullopt,
+                                          scratch.filePath("Applications"));
+    ASSERT_FALSE(result.ok());
+    EXPECT_EQ(std::get<InstallError>(result.error()), InstallError::wrongVersion("1.2", "1.3"));
+}
+
+TEST_F(InstallerTest, UnwritableDestinationIsCannotWriteForItsFolder)
+{
+    QFile blocker(scratch.filePath("blocker"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const QString file = releaseFile(spec("1.0"));
+    const QString directory = scratch.filePath("blocker/Applications");
+    const auto result = installer.install(file, catalogApp(), releaseOf(file), std::nullopt, directory);
+    ASSERT_FALSE(result.ok());
+    EXPECT_EQ(std::get<InstallError>(result.error()), InstallError::cannotWrite(directory));
+    EXPECT_TRUE(tmpLeftovers().isEmpty());
+}
+
+TEST_F(InstallerTest, MissingDownloadIsAFileError)
+{
+    Release release;
+    release.version = "1.0";
+    const auto result = installer.install(scratch.filePath("gone.zip"), catalogApp(), release, std::nullopt,
+                                          scratch.filePath("Applications"));
+    ASSERT_FALSE(result.ok());
+    EXPECT_TRUE(std::holds_alternative<FileError>(result.error()));
+}
+
+TEST_F(InstallerTest, StaleStagingFoldersAreSweptButOnesInUseAreNot)
+{
+    const QString apps = scratch.filePath("Applications");
+    const QString stale = apps + "/.kestulauncher-stage-STALE", busy = apps + "/.kestulauncher-stage-BUSY";
+    QDir().mkpath(stale + "/Foo.app/Contents");
+    QFile(stale + "/.lock").open(QIODevice::WriteOnly);
+    QDir().mkpath(busy);
+    const int lock = ::open(QFile::encodeName(busy + "/.lock").constData(), O_CREAT | O_RDWR, 0600);
+    ASSERT_EQ(::flock(lock, LOCK_EX | LOCK_NB), 0);
+
+    const QString file = releaseFile(spec("1.0"));
+    ASSERT_TRUE(installer.install(file, catalogApp(), releaseOf(file), std::nullopt, apps).ok());
+    EXPECT_FALSE(QFile::exists(stale));
+    EXPECT_TRUE(QFile::exists(busy));
+    ::close(lock);
+}
+
+} // namespace

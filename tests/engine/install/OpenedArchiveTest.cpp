@@ -1,0 +1,259 @@
+#include "install/ExecutableArchitectures.h"
+#include "install/OpenedArchive.h"
+#include "install/ZipArchive.h"
+#include "platform/Process.h"
+#include "support/TestArchives.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+using namespace kestu;
+using namespace kestu::test;
+
+namespace {
+
+constexpr quint32 x86_64 = 0x01000007, arm64 = 0x0100000c;
+
+class OpenedArchiveTest : public ::testing::Test {
+protected:
+    QTemporaryDir scratch;
+    QByteArray oldTmp = qgetenv("TMPDIR");
+
+    void SetUp() override
+    {
+        QDir().mkpath(scratch.filePath("tmp"));
+        qputenv("TMPDIR", scratch.filePath("tmp").toLocal8Bit());
+    }
+    void TearDown() override { qputenv("TMPDIR", oldTmp); }
+
+    QStringList leftovers() const
+    {
+        return QDir(scratch.filePath("tmp")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    }
+    QString content(const QString &name) const
+    {
+        const QString path = scratch.filePath("content/" + name);
+        QDir().mkpath(path);
+        return path;
+    }
+};
+
+enum class Kind { zip, upperZip, image };
+
+class OpenedArchiveKinds : public OpenedArchiveTest, public ::testing::WithParamInterface<Kind> {
+protected:
+    QString pack(const QString &folder)
+    {
+        switch (GetParam()) {
+        case Kind::zip: makeZip(folder, scratch.filePath("release.zip")); return scratch.filePath("release.zip");
+        case Kind::upperZip: makeZip(folder, scratch.filePath("release.ZIP")); return scratch.filePath("release.ZIP");
+        case Kind::image: makeDiskImage(folder, scratch.filePath("release.dmg")); return scratch.filePath("release.dmg");
+        }
+        return {};
+    }
+};
+
+TEST_P(OpenedArchiveKinds, FindsTheExpectedAppAndCloses)
+{
+    const QString folder = content("two");
+    makeAppBundle(folder + "/First.app", "dk.first", "1.0");
+    makeAppBundle(folder + "/Second.app", "dk.second", "2.0", "Second", universalMachO({{x86_64, 3}, {arm64, 0}}));
+    QFile::link("/Applications", folder + "/Applications");
+    QDir().mkpath(folder + "/Installer.pkg");
+
+    auto opened = OpenedArchive::open(pack(folder), QString("dk.second"));
+    ASSERT_TRUE(opened.ok());
+    const OpenedArchive &archive = **opened;
+    EXPECT_EQ(archive.app().bundleID, "dk.second");
+    EXPECT_EQ(archive.app().version, "2.0");
+    EXPECT_TRUE(archive.app().url.startsWith(scratch.filePath("tmp/kestulauncher-arkiv-")));
+    EXPECT_TRUE(archive.app().url.endsWith("/Second.app"));
+    EXPECT_TRUE(QFile::exists(archive.app().url + "/Contents/MacOS/Second"));
+    EXPECT_TRUE(QFileInfo(archive.app().url + "/Contents/MacOS/Second").isExecutable());
+    EXPECT_EQ(archive.architectures(), (QStringList{"arm64", "x86_64"}));
+    EXPECT_EQ(leftovers().size(), 1);
+    EXPECT_EQ(leftovers().first().size(), QString("kestulauncher-arkiv-").size() + 36);
+
+    (*opened)->close();
+    EXPECT_TRUE(leftovers().isEmpty());
+    (*opened)->close(); // harmless twice
+    opened.value().reset();
+    EXPECT_TRUE(leftovers().isEmpty());
+}
+
+TEST_P(OpenedArchiveKinds, OtherIdentifierIsTheWrongApp)
+{
+    const QString folder = content("one");
+    makeAppBundle(folder + "/Other.app", "dk.other", "1.0");
+    const auto opened = OpenedArchive::open(pack(folder), QString("dk.expected"));
+    ASSERT_FALSE(opened.ok());
+    EXPECT_EQ(std::get<InstallError>(opened.error()), InstallError::wrongApp("dk.other"));
+    EXPECT_TRUE(leftovers().isEmpty());
+}
+
+TEST_P(OpenedArchiveKinds, NoAppIsNoApp)
+{
+    const QString folder = content("none");
+    QDir().mkpath(folder + "/Installer.pkg/Contents");
+    QDir().mkpath(folder + "/Nested/Deep.app");
+    makeAppBundle(folder + "/Nested/Real.app", "dk.nested", "1.0"); // not at the top level
+    makeAppBundle(folder + "/.Hidden.app", "dk.hidden", "1.0");
+    const auto opened = OpenedArchive::open(pack(folder), std::nullopt);
+    ASSERT_FALSE(opened.ok());
+    EXPECT_EQ(std::get<InstallError>(opened.error()), InstallError::noApp());
+    EXPECT_TRUE(leftovers().isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, OpenedArchiveKinds, ::testing::Values(Kind::zip, Kind::upperZip, Kind::image),
+                         [](const auto &info) {
+                             return std::string(info.param == Kind::zip        ? "zip"
+                                                : info.param == Kind::upperZip ? "upperZip"
+                                                                               : "image");
+                         });
+
+TEST_F(OpenedArchiveTest, WithoutExpectationTheFirstAppIsChosen)
+{
+    const QString folder = content("single");
+    makeAppBundle(folder + "/Only.app", "dk.only", "3.1");
+    makeZip(folder, scratch.filePath("only.zip"));
+    const auto opened = OpenedArchive::open(scratch.filePath("only.zip"), std::nullopt);
+    ASSERT_TRUE(opened.ok());
+    EXPECT_EQ((*opened)->app().bundleID, "dk.only");
+    EXPECT_TRUE((*opened)->architectures().isEmpty()) << "a bundle without CFBundleExecutable";
+}
+
+struct CorruptCase {
+    const char *name;
+    QString file;
+    QByteArray bytes;
+};
+
+class OpenedArchiveCorrupt : public OpenedArchiveTest, public ::testing::WithParamInterface<CorruptCase> {};
+
+TEST_P(OpenedArchiveCorrupt, CannotOpenAndLeavesNothing)
+{
+    QFile f(scratch.filePath(GetParam().file));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(GetParam().bytes);
+    f.close();
+    const auto opened = OpenedArchive::open(f.fileName(), QString("dk.x"));
+    ASSERT_FALSE(opened.ok());
+    EXPECT_EQ(std::get<InstallError>(opened.error()), InstallError::cannotOpen(GetParam().file));
+    EXPECT_TRUE(leftovers().isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, OpenedArchiveCorrupt,
+                         ::testing::Values(CorruptCase{"garbageImage", "Foo 1.0.dmg", QByteArray(4096, 'x')},
+                                           CorruptCase{"garbageZip", "Foo.zip", "PK\x03\x04 this is not a zip"},
+                                           CorruptCase{"emptyImage", "empty.dmg", ""}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(OpenedArchiveTest, MissingFileCannotBeOpened)
+{
+    const auto opened = OpenedArchive::open(scratch.filePath("gone.dmg"), std::nullopt);
+    ASSERT_FALSE(opened.ok());
+    EXPECT_EQ(std::get<InstallError>(opened.error()), InstallError::cannotOpen("gone.dmg"));
+    EXPECT_TRUE(leftovers().isEmpty());
+}
+
+struct HostileZipCase {
+    const char *name;
+    QList<ZipEntry> entries;
+};
+
+class HostileZip : public OpenedArchiveTest, public ::testing::WithParamInterface<HostileZipCase> {};
+
+TEST_P(HostileZip, IsRefusedWithoutWritingOutside)
+{
+    const QString zip = scratch.filePath("hostile.zip");
+    makeRawZip(zip, GetParam().entries);
+    const auto opened = OpenedArchive::open(zip, std::nullopt);
+    ASSERT_FALSE(opened.ok());
+    EXPECT_EQ(std::get<InstallError>(opened.error()), InstallError::cannotOpen("hostile.zip"));
+    EXPECT_TRUE(leftovers().isEmpty());
+    EXPECT_FALSE(QFile::exists(scratch.filePath("escaped")));
+    EXPECT_FALSE(QFile::exists(scratch.filePath("outside/escaped")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, HostileZip,
+    ::testing::Values(
+        HostileZipCase{"dotDot", {{"../../escaped", "x"}}},
+        HostileZipCase{"dotDotInside", {{"Foo.app/../../../escaped", "x"}}},
+        HostileZipCase{"absolute", {{"/tmp/escaped", "x"}}},
+        HostileZipCase{"throughLink", {{"link", {}, "../../outside"}, {"link/escaped", "x"}}}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(OpenedArchiveTest, ZipKeepsLinksInsideAndReadOnlyFoldersAreRemoved)
+{
+    const QString folder = content("links");
+    makeAppBundle(folder + "/Foo.app", "dk.foo", "1.0", "Foo");
+    QFile::link("MacOS/Foo", folder + "/Foo.app/Contents/Current");
+    QFile(folder + "/Foo.app/Contents/MacOS").setPermissions(QFile::ReadOwner | QFile::ExeOwner);
+    makeZip(folder, scratch.filePath("links.zip"));
+    QFile(folder + "/Foo.app/Contents/MacOS").setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+    auto opened = OpenedArchive::open(scratch.filePath("links.zip"), QString("dk.foo"));
+    ASSERT_TRUE(opened.ok());
+    EXPECT_EQ(QFile::symLinkTarget((*opened)->app().url + "/Contents/Current"),
+              (*opened)->app().url + "/Contents/MacOS/Foo");
+    (*opened)->close();
+    EXPECT_TRUE(leftovers().isEmpty());
+}
+
+struct ArchitectureCase {
+    const char *name;
+    QByteArray bytes;
+    QStringList architectures;
+};
+
+class ExecutableArchitecturesTable : public ::testing::TestWithParam<ArchitectureCase> {};
+
+TEST_P(ExecutableArchitecturesTable, ReadsTheHeader)
+{
+    QTemporaryDir dir;
+    QFile f(dir.filePath("exe"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(GetParam().bytes);
+    f.close();
+    EXPECT_EQ(ExecutableArchitectures::of(f.fileName()), GetParam().architectures);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ExecutableArchitecturesTable,
+    ::testing::Values(
+        ArchitectureCase{"thinArm64", thinMachO(arm64, 0), {"arm64"}},
+        ArchitectureCase{"thinX86_64", thinMachO(x86_64, 0x80000003), {"x86_64"}},
+        ArchitectureCase{"thinI386", thinMachO(7, 3, false), {"i386"}},
+        ArchitectureCase{"universal", universalMachO({{x86_64, 3}, {arm64, 0}, {arm64, 2}}), {"arm64", "arm64e", "x86_64"}},
+        ArchitectureCase{"ppc", universalMachO({{18, 0}, {7, 3}}), {"i386", "ppc"}},
+        ArchitectureCase{"javaClassShape", QByteArray::fromHex("cafebabe00000034") + QByteArray(40, '\0'), {}},
+        ArchitectureCase{"truncatedUniversal", universalMachO({{x86_64, 3}, {arm64, 0}}).left(20), {}},
+        ArchitectureCase{"elfX86_64", elfHeader(62), {"x86_64"}},
+        ArchitectureCase{"elfAarch64", elfHeader(183), {"arm64"}},
+        ArchitectureCase{"script", "#!/bin/sh\necho hello from a script\n", {}},
+        ArchitectureCase{"empty", "", {}}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(ExecutableArchitectures, MissingFileIsEmpty)
+{
+    EXPECT_TRUE(ExecutableArchitectures::of("/nonexistent/exe").isEmpty());
+}
+
+TEST(Process, RunsWithoutAShell)
+{
+    const ProcessResult echo = Process::run("/bin/echo", {"a b", "$HOME", "*"});
+    EXPECT_EQ(echo.status, 0);
+    EXPECT_EQ(echo.output, "a b $HOME *\n");
+    EXPECT_EQ(Process::run("/bin/sh", {"-c", "echo err >&2; exit 3"}).status, 3);
+    EXPECT_EQ(Process::run("/bin/sh", {"-c", "echo err >&2"}).output, "");
+    EXPECT_EQ(Process::run("/bin/cat", {}).output, "") << "standard input is the null device";
+    const ProcessResult missing = Process::run("/nonexistent/program", {});
+    EXPECT_EQ(missing.status, -1);
+    EXPECT_TRUE(missing.output.isEmpty());
+}
+
+} // namespace
