@@ -42,6 +42,84 @@
     </message>
 </context>
 <context>
+    <name>InstallError</name>
+    <message>
+        <source>Den hentede fil kunne ikke åbnes.</source>
+        <translation>The downloaded file could not be opened.</translation>
+    </message>
+    <message>
+        <source>Filen indeholder en anden app, end listen siger (%1).</source>
+        <translation>The file contains a different app than the list says (%1).</translation>
+    </message>
+    <message>
+        <source>Filen indeholder version %1, ikke %2.</source>
+        <translation>The file contains version %1, not %2.</translation>
+    </message>
+    <message>
+        <source>Appen er ændret efter signeringen. Den er ikke installeret.</source>
+        <translation>The app was changed after it was signed. It has not been installed.</translation>
+    </message>
+    <message>
+        <source>Der kan ikke skrives i %1.</source>
+        <translation>Cannot write to %1.</translation>
+    </message>
+    <message>
+        <source>Den hentede fil er ikke den, listen beskriver. Prøv igen.</source>
+        <translation>The downloaded file is not the one the list describes. Try again.</translation>
+    </message>
+    <message>
+        <source>Der var ingen app i den hentede fil.</source>
+        <translation>There was no app in the downloaded file.</translation>
+    </message>
+    <message>
+        <source>Appen er ikke signeret. Den er ikke installeret.</source>
+        <translation>The app is not signed. It has not been installed.</translation>
+    </message>
+    <message>
+        <source>Appen er ikke signeret af QuorelApps og notariseret hos Apple. Den er ikke installeret.</source>
+        <translation>The app is not signed by QuorelApps and notarised by Apple. It has not been installed.</translation>
+    </message>
+</context>
+<context>
+    <name>SigningError</name>
+    <message>
+        <source>%1 er ikke en app-pakke.</source>
+        <translation>%1 is not an app bundle.</translation>
+    </message>
+    <message>
+        <source>App-pakken %1 har intet CFBundleIdentifier i Info.plist.</source>
+        <translation>The app bundle %1 has no CFBundleIdentifier in Info.plist.</translation>
+    </message>
+    <message>
+        <source>Linket %1 peger ud af app-pakken.</source>
+        <translation>The link %1 points out of the app bundle.</translation>
+    </message>
+    <message>
+        <source>%1 er hverken en fil, en mappe eller et link.</source>
+        <translation>%1 is neither a file, a folder nor a link.</translation>
+    </message>
+    <message>
+        <source>App-pakken %1 er ikke signeret endnu.</source>
+        <translation>The app bundle %1 is not signed yet.</translation>
+    </message>
+    <message>
+        <source>Nøglen i %1 kan ikke læses.</source>
+        <translation>The key in %1 cannot be read.</translation>
+    </message>
+    <message>
+        <source>Certifikaterne i %1 kan ikke læses.</source>
+        <translation>The certificates in %1 cannot be read.</translation>
+    </message>
+    <message>
+        <source>Nøglen passer ikke til certifikatet i %1.</source>
+        <translation>The key does not match the certificate in %1.</translation>
+    </message>
+    <message>
+        <source>Signeringen mislykkedes: %1</source>
+        <translation>Signing failed: %1</translation>
+    </message>
+</context>
+<context>
     <name>Snapshots</name>
     <message>
         <source>FEJL: denne tilstand findes ikke i denne udgave.</source>

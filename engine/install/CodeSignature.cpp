@@ -231,7 +231,8 @@ Result<void, InstallError> check(const QString &bundlePath, const TrustPolicy &p
     const auto signature = bundle->readSmall(BundleSeal::signatureFile, maxSignatureSize, &signatureError);
     if (!resources || !signature) {
         const int error = resources ? signatureError : resourcesError;
-        if (error == ENOENT || error == ENOTDIR)
+        // A seal reached only through a link is no seal of this bundle.
+        if (error == ENOENT || error == ENOTDIR || error == ELOOP)
             return InstallError::damaged(QStringLiteral("code object is not signed at all"));
         return InstallError::damaged(QStringLiteral("seal is not readable: %1 (%2)")
                                          .arg(resources ? BundleSeal::signatureFile : BundleSeal::resourcesFile,

@@ -97,8 +97,8 @@ Result<X509Ptr, SigningError> makeCertificate(const CertificateSpec &spec, EVP_P
     X509 *self = certificate.get();
     X509_NAME *subject = X509_get_subject_name(self);
     bool ok = X509_set_version(self, X509_VERSION_3) == 1 && setSerial(self)
-        && X509_gmtime_adj(X509_getm_notBefore(self), -24 * 3600)
-        && X509_time_adj_ex(X509_getm_notAfter(self), 20 * 365, 0, nullptr)
+        && X509_time_adj_ex(X509_getm_notBefore(self), spec.expired ? -2 * 365 : -1, 0, nullptr)
+        && X509_time_adj_ex(X509_getm_notAfter(self), spec.expired ? -365 : 20 * 365, 0, nullptr)
         && X509_set_pubkey(self, key) == 1 && addName(subject, "C", QStringLiteral("DK"))
         && addName(subject, "O", QStringLiteral("Kestu Test"))
         && (spec.unit.isEmpty() || addName(subject, "OU", spec.unit)) && addName(subject, "CN", spec.commonName)

@@ -27,6 +27,7 @@ struct CertificateSpec {
     QString unit; // organisational unit; none when empty
     bool authority = false;
     QList<Marker> markers;
+    bool expired = false; // valid for a year that ended a year ago
 };
 
 // Makes a fresh EC P-256 key and a certificate for it, issued by NAME `issuer` of the
