@@ -127,6 +127,17 @@
     </message>
 </context>
 <context>
+    <name>StatusCommand</name>
+    <message>
+        <source>FEJL: adressen kan ikke bruges: %1</source>
+        <translation>ERROR: the address cannot be used: %1</translation>
+    </message>
+    <message>
+        <source>FEJL: %1</source>
+        <translation>ERROR: %1</translation>
+    </message>
+</context>
+<context>
     <name>TransferError</name>
     <message>
         <source>Serveren svarede ikke i tide: %1</source>
@@ -150,7 +161,7 @@
     </message>
     <message>
         <source>Svaret fra serveren er for stort: %1</source>
-        <translation>The server's answer is too large: %1</translation>
+        <translation>The server&apos;s answer is too large: %1</translation>
     </message>
     <message>
         <source>De hentede data kunne ikke gemmes: %1</source>
