@@ -22,7 +22,7 @@ quint32 readU32(const uchar *p, bool bigEndian)
     return bigEndian ? qFromBigEndian<quint32>(p) : qFromLittleEndian<quint32>(p);
 }
 
-QStringList machO(QFile &file, const QByteArray &head)
+QStringList machO(const QByteArray &head)
 {
     const auto *p = reinterpret_cast<const uchar *>(head.constData());
     const quint32 magic = qFromBigEndian<quint32>(p);
@@ -45,11 +45,9 @@ QStringList machO(QFile &file, const QByteArray &head)
         if (count == 0 || count > maxSlices)
             return {};
         const qsizetype entrySize = wide ? 32 : 20;
-        file.seek(8);
-        const QByteArray table = file.read(entrySize * count);
-        if (table.size() != entrySize * qsizetype(count))
+        if (head.size() < 8 + entrySize * qsizetype(count))
             return {};
-        const auto *t = reinterpret_cast<const uchar *>(table.constData());
+        const auto *t = p + 8;
         for (quint32 i = 0; i < count; ++i)
             add(readU32(t + i * entrySize, true), readU32(t + i * entrySize + 4, true));
         break;
@@ -101,17 +99,21 @@ QString machOName(quint32 cpuType, quint32 cpuSubtype)
     }
 }
 
+QStringList fromHeader(const QByteArray &head)
+{
+    if (head.size() < 20)
+        return {};
+    QStringList names = head.startsWith("\x7f" "ELF") ? elf(head) : machO(head);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 QStringList of(const QString &executable)
 {
     QFile file(executable);
     if (!file.open(QIODevice::ReadOnly))
         return {};
-    const QByteArray head = file.read(64);
-    if (head.size() < 20)
-        return {};
-    QStringList names = head.startsWith("\x7f" "ELF") ? elf(head) : machO(file, head);
-    std::sort(names.begin(), names.end());
-    return names;
+    return fromHeader(file.read(headerBytes));
 }
 
 } // namespace kestu::ExecutableArchitectures

@@ -10,6 +10,10 @@ namespace kestu::ExecutableArchitectures {
 // machine of an ELF file. Empty when the file is unreadable or of another kind.
 QStringList of(const QString &executable);
 
+// The same from the first bytes of such a file (`headerBytes` of them are enough).
+QStringList fromHeader(const QByteArray &start);
+inline constexpr qsizetype headerBytes = 8 + 32 * 32;
+
 // The Mach-O name for a CPU type and subtype; empty when unknown.
 QString machOName(quint32 cpuType, quint32 cpuSubtype);
 
