@@ -1,10 +1,35 @@
 #include "Requirement.h"
 
-#include <QRegularExpression>
+#include <QStringList>
 
 namespace kestu {
 
 namespace {
+
+// A decimal number without leading zeros, of at most `maxDigits` digits.
+bool isNumber(QStringView text, qsizetype maxDigits)
+{
+    if (text.isEmpty() || text.size() > maxDigits || (text.size() > 1 && text.front() == QLatin1Char('0')))
+        return false;
+    for (const QChar c : text) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return false;
+    }
+    return true;
+}
+
+// A dotted object identifier: at least two arcs, the first 0, 1 or 2.
+bool isOid(const QString &text)
+{
+    const QStringList arcs = text.split(QLatin1Char('.'));
+    if (arcs.size() < 2 || !isNumber(arcs.first(), 1) || arcs.first() > QLatin1String("2"))
+        return false;
+    for (const QString &arc : arcs) {
+        if (!isNumber(arc, 64))
+            return false;
+    }
+    return true;
+}
 
 struct Token {
     enum class Kind { word, string, open, close, equals };
@@ -84,11 +109,11 @@ private:
         if (!key || !accept(Token::Kind::close))
             return std::nullopt;
 
-        const QRegularExpression oid(QStringLiteral("^field\\.([0-2](\\.(0|[1-9][0-9]*))+)$"));
-        if (const auto match = oid.match(*key); match.hasMatch()) {
+        const QString fieldPrefix = QStringLiteral("field.");
+        if (key->startsWith(fieldPrefix) && isOid(key->mid(fieldPrefix.size()))) {
             if (!acceptWord(QStringLiteral("exists")))
                 return std::nullopt;
-            return Requirement::Clause{Kind::certificateField, *position, match.captured(1)};
+            return Requirement::Clause{Kind::certificateField, *position, key->mid(fieldPrefix.size())};
         }
         if (*key == QLatin1String("subject.OU")) {
             if (!accept(Token::Kind::equals) || !peek(Token::Kind::string))
@@ -107,8 +132,7 @@ private:
             return 0;
         if (*text == QLatin1String("root"))
             return Requirement::Clause::root;
-        const QRegularExpression number(QStringLiteral("^(0|[1-9][0-9]{0,2})$"));
-        if (!number.match(*text).hasMatch())
+        if (!isNumber(*text, 3))
             return std::nullopt;
         return text->toInt();
     }

@@ -13,6 +13,11 @@ struct MessageCase {
     const char *message;
 };
 
+void PrintTo(const MessageCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
 class InstallErrorMessage : public ::testing::TestWithParam<MessageCase> {};
 
 TEST_P(InstallErrorMessage, IsTheDanishText)
