@@ -18,6 +18,8 @@
 #include <thread>
 #include <vector>
 
+#include <sys/stat.h>
+
 using namespace kestu;
 using namespace kestu::test;
 
@@ -257,6 +259,13 @@ const Case cases[] = {
          sealLink(s.bundle, QStringLiteral("Contents/Resources/escape"), QStringLiteral("up/../.."));
      },
      damaged("symbolic link leaves the bundle: Contents/Resources/escape")},
+    {"PipeInPlaceOfFile",
+     [](Scene &s) {
+         s.bundle.release(s.pki);
+         QFile::remove(s.bundle.file(TestBundle::resource));
+         ASSERT_EQ(::mkfifo(QFile::encodeName(s.bundle.file(TestBundle::resource)).constData(), 0644), 0);
+     },
+     damaged("unsupported file type: Contents/Resources/readme.txt")},
     {"IdentifierUnlikeInfoPlist",
      [](Scene &s) {
          sealEdited(s.bundle, [](QVariantMap &, QVariantMap &list) {
@@ -489,6 +498,11 @@ TEST(BundleSeal, RefusesWhatCannotBeSealed)
     TestBundle anonymous(scratch.filePath(QStringLiteral("anonymous")), {.identifier = QString()});
     EXPECT_EQ(BundleSeal::sign(anonymous.path(), pki.developer()).error().kind(), SigningError::Kind::noIdentifier);
     EXPECT_EQ(BundleSeal::notarize(anonymous.path(), pki.notary()).error().kind(), SigningError::Kind::notSealed);
+
+    TestBundle piped(scratch.filePath(QStringLiteral("piped")));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(piped.file(QStringLiteral("Contents/pipe"))).constData(), 0644), 0);
+    EXPECT_EQ(BundleSeal::sign(piped.path(), pki.developer()).error(),
+              SigningError::unsupportedFile(piped.file(QStringLiteral("Contents/pipe"))));
 
     TestBundle good(scratch.filePath(QStringLiteral("good")));
     EXPECT_EQ(BundleSeal::sign(scratch.path(), pki.developer()).error().kind(), SigningError::Kind::notABundle);
