@@ -47,6 +47,13 @@ protected:
             response.status = json ? 200 : 406;
             response.set_content(json ? good.toStdString() : "", "application/json");
         });
+        // A body without end, sent as fast as the client takes it.
+        https.server().Get("/endless.json", [](const httplib::Request &, httplib::Response &response) {
+            response.set_chunked_content_provider("application/json", [](size_t, httplib::DataSink &sink) {
+                static const std::string piece(1 << 20, ' ');
+                return sink.write(piece.data(), piece.size());
+            });
+        });
         https.start();
         http.serve("/kestu/katalog.json", good, "application/json").start();
     }
@@ -123,7 +130,8 @@ INSTANTIATE_TEST_SUITE_P(
                       FailureCase{"htmlPage", "/page.json", 0, std::nullopt},
                       FailureCase{"newerFormat", "/newer.json", 0, CatalogError::newerFormat(2)},
                       FailureCase{"httpsToHttp", "/downgrade.json", 2, std::nullopt},
-                      FailureCase{"neverAnswers", "/silent.json", 2, std::nullopt, 1500ms}),
+                      FailureCase{"neverAnswers", "/silent.json", 2, std::nullopt, 1500ms},
+                      FailureCase{"endlessBody", "/endless.json", 2, std::nullopt, 60s}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(CatalogStoreHttp, NotFoundMessage)

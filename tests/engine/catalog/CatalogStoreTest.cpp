@@ -39,7 +39,13 @@ INSTANTIATE_TEST_SUITE_P(
                       AddressCase{"ftp://quorel.example/katalog.json", std::nullopt},
                       AddressCase{"quorel.example/kestu/katalog.json", std::nullopt},
                       AddressCase{"https://quorel.example/a b.json", std::nullopt},
-                      AddressCase{"", std::nullopt}, AddressCase{" \t ", std::nullopt}));
+                      AddressCase{"", std::nullopt}, AddressCase{" \t ", std::nullopt},
+                      AddressCase{"https://quorel.example/k\x01.json", std::nullopt},
+                      AddressCase{"https://quorel.example/k\n.json", std::nullopt},
+                      AddressCase{"https://quorel.example/" + QString(10000, u'a'),
+                                  "https://quorel.example/" + QString(10000, u'a')},
+                      AddressCase{"https://" + QString(10000, u'a') + "/k.json", std::nullopt},
+                      AddressCase{QString(10000, u'x'), std::nullopt}));
 
 TEST(CatalogStoreAddress, TildeIsTheHomeFolder)
 {

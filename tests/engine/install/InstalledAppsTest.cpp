@@ -109,6 +109,25 @@ TEST_F(InstalledAppsTest, UnreadableBundlesYieldNothing)
     EXPECT_FALSE(InstalledApp::read(path("Array.app")));
 }
 
+TEST_F(InstalledAppsTest, TruncatedAndHugeInfoFilesAreSkipped)
+{
+    const QByteArray whole = PropertyList::toBinary(info("dk.cut"));
+    makeBundle(path("Cut.app"), {});
+    QFile cut(path("Cut.app/Contents/Info.plist"));
+    ASSERT_TRUE(cut.open(QIODevice::WriteOnly));
+    cut.write(whole.left(whole.size() / 2));
+    cut.close();
+    EXPECT_FALSE(InstalledApp::read(path("Cut.app")));
+
+    makeBundle(path("Huge.app"), {});
+    QFile huge(path("Huge.app/Contents/Info.plist"));
+    ASSERT_TRUE(huge.open(QIODevice::WriteOnly));
+    huge.write(PropertyList::toXml(info("dk.huge")).replace("</plist>", ""));
+    huge.write(QByteArray(20 * 1024 * 1024, ' ') + "</plist>");
+    huge.close();
+    EXPECT_FALSE(InstalledApp::read(path("Huge.app")));
+}
+
 TEST_F(InstalledAppsTest, ScanRules)
 {
     const QString system = path("Applications"), user = path("home/Applications");

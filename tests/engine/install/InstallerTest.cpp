@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -92,6 +93,27 @@ protected:
     {
         return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
     }
+    // Every entry of a folder tree: kind, mode and content or link target.
+    static QMap<QString, QByteArray> snapshot(const QString &folder)
+    {
+        QMap<QString, QByteArray> tree;
+        QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            const QFileInfo info(path);
+            QByteArray entry = QByteArray::number(int(info.permissions()));
+            if (info.isSymLink())
+                entry += " link " + QFile::encodeName(info.symLinkTarget());
+            else if (info.isDir())
+                entry += " folder";
+            else
+                entry += " file " + read(path);
+            tree.insert(QDir(folder).relativeFilePath(path), entry);
+        }
+        return tree;
+    }
+
     static QByteArray read(const QString &path)
     {
         QFile f(path);
@@ -158,19 +180,20 @@ TEST_P(InstallerRefusal, LeavesTheInstalledCopyAlone)
     const QString apps = scratch.filePath("Applications");
     TestBundle installedCopy(apps, spec("0.9"));
     installedCopy.release();
-    const QByteArray before = read(installedCopy.file("Contents/Info.plist"));
+    const auto before = snapshot(apps);
 
     const QString file = releaseFile(c.spec, "Foo-1.0.dmg", c.tamper);
     Release release = releaseOf(file, c.releaseVersion);
     if (c.wrongDigest)
         release.sha256 = QString(64, u'0');
 
+    const QString digest = Checksum::sha256(file).value();
     const auto result = installer.install(file, catalogApp(c.expectedBundleID), release, installedCopy.path(), apps);
     ASSERT_FALSE(result.ok());
     ASSERT_TRUE(std::holds_alternative<InstallError>(result.error()));
     EXPECT_EQ(std::get<InstallError>(result.error()).kind(), c.kind) << messageOf(result.error()).toStdString();
-    EXPECT_EQ(read(installedCopy.file("Contents/Info.plist")), before);
-    EXPECT_EQ(entries(apps), QStringList{"Foo.app"});
+    EXPECT_EQ(snapshot(apps), before) << "the installed copy is byte-identical, no staging folder";
+    EXPECT_EQ(Checksum::sha256(file).value(), digest) << "the downloaded file is untouched";
     EXPECT_TRUE(tmpLeftovers().isEmpty()) << "the archive is closed";
 }
 

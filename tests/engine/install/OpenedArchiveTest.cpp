@@ -184,7 +184,9 @@ INSTANTIATE_TEST_SUITE_P(
         HostileZipCase{"dotDot", {{"../../escaped", "x"}}},
         HostileZipCase{"dotDotInside", {{"Foo.app/../../../escaped", "x"}}},
         HostileZipCase{"absolute", {{"/tmp/escaped", "x"}}},
-        HostileZipCase{"throughLink", {{"link", {}, "../../outside"}, {"link/escaped", "x"}}}),
+        HostileZipCase{"throughLink", {{"link", {}, "../../outside"}, {"link/escaped", "x"}}},
+        HostileZipCase{"throughAbsoluteLink", {{"link", {}, "/tmp"}, {"link/escaped", "x"}}},
+        HostileZipCase{"fileWhereFolderExpected", {{"Foo.app", "a file"}, {"Foo.app/Contents/Info.plist", "x"}}}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(OpenedArchiveTest, ZipKeepsLinksInsideAndReadOnlyFoldersAreRemoved)
