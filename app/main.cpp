@@ -35,7 +35,8 @@ int main(int argc, char *argv[])
         Snapshots::run(dispatch.directory, arguments);
     }
     case ModeDispatch::Mode::selfTest: {
-        QApplication app(argc, argv);
+        // No window: the self-test runs without a display.
+        QCoreApplication app(argc, argv);
         Language::apply();
         Snapshots::selfTest(dispatch.catalog, dispatch.directory);
     }

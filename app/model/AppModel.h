@@ -1,17 +1,209 @@
 #pragma once
 
-#include <QString>
+#include "Activity.h"
+#include "SettingsTypes.h"
+#include "VisibleList.h"
+#include "catalog/AppEntry.h"
+#include "catalog/Catalog.h"
+#include "catalog/CatalogStore.h"
+#include "install/Downloader.h"
+#include "install/InstalledApp.h"
+#include "install/Installer.h"
+
+#include <QDateTime>
+#include <QFuture>
+#include <QHash>
+#include <QMap>
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+#include <QThreadPool>
+#include <QTimer>
+#include <QUrl>
+
+#include <QCoro/QCoroTask>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
 
 namespace kestu {
 
-// The window application's one model. (Its state and operations arrive with the window.)
-class AppModel {
+class AppSettings;
+class Notifier;
+
+// The window application's one model: the catalog, the installed apps, the
+// operations in progress and the window's state. Everything here lives on the main
+// thread; fetching, downloading and installing run on a thread pool and are awaited.
+class AppModel : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(bool isChecking READ isChecking NOTIFY isCheckingChanged)
+    Q_PROPERTY(QString problem READ problemText NOTIFY problemChanged)
+    Q_PROPERTY(QString checkedLine READ checkedLine NOTIFY checkedLineChanged)
+    Q_PROPERTY(QString search READ search WRITE setSearch NOTIFY searchChanged)
+    Q_PROPERTY(kestu::Filter filter READ filter WRITE setFilter NOTIFY filterChanged)
+    Q_PROPERTY(QString detail READ detail WRITE setDetail NOTIFY detailChanged)
+    Q_PROPERTY(bool showsSettings READ showsSettings WRITE setShowsSettings NOTIFY showsSettingsChanged)
+
 public:
+    // The launcher's own id in the catalog.
+    static inline const QString launcherID = QStringLiteral("kestulauncher");
+    static constexpr std::chrono::seconds freshness{300};
+    static constexpr std::chrono::seconds checkInterval{21600};
+
+    // `address` and `directories` replace the configured ones when given. With
+    // `watching`, the cache is read, the apps are scanned and the automatic checks
+    // are set up; without, nothing runs by itself.
+    AppModel(AppSettings &settings, std::optional<QUrl> address, std::optional<QStringList> directories,
+             bool watching, QObject *parent = nullptr);
+    ~AppModel() override;
+
     // The publisher's catalog, unless the bundle's Info.plist names another under
     // "KestuCatalogURL". Worked out once per process.
     static QString standardAddress();
-
     static constexpr const char *builtInAddress = "https://quorelmedia.dk/kestu/katalog.json";
+    // The abbreviated UTC date in the interface language; "–" for none.
+    static QString dayString(const std::optional<QDateTime> &date);
+
+    AppSettings &settings() const { return m_settings; }
+    const CatalogStore &store() const { return m_store; }
+    const QString &downloads() const { return m_downloads; }
+    const QStringList &directories() const { return m_directories; }
+    const AppVersion &system() const { return m_system; }
+
+    // Published state.
+    const std::optional<Catalog> &catalog() const { return m_catalog; }
+    const QMap<QString, InstalledApp> &installed() const { return m_installed; }
+    const QHash<QString, Activity> &activity() const { return m_activity; }
+    std::optional<Activity> activity(const QString &id) const;
+    bool isChecking() const { return m_isChecking; }
+    const std::optional<QDateTime> &lastChecked() const { return m_lastChecked; }
+    const std::optional<QString> &problem() const { return m_problem; }
+    QString problemText() const { return m_problem.value_or(QString()); }
+    Filter filter() const { return m_filter; }
+    void setFilter(Filter filter);
+    const QString &search() const { return m_search; }
+    void setSearch(const QString &search);
+    QString detail() const { return m_detail.value_or(QString()); }
+    void setDetail(const QString &id);
+    const std::optional<Question> &question() const { return m_question; }
+    void setQuestion(std::optional<Question> question);
+    bool showsSettings() const { return m_showsSettings; }
+    void setShowsSettings(bool shows);
+
+    // Puts a catalog in place as if fetched (the self-test's stale lists).
+    void setCatalog(std::optional<Catalog> catalog);
+    void setLastChecked(std::optional<QDateTime> moment);
+
+    // Fetches with state reporting; a second call while one runs returns at once.
+    QCoro::Task<> check(bool byUser);
+    // A quiet refresh; calls while one is in flight wait for it.
+    QCoro::Task<> reload();
+    void rescan();
+
+    QList<AppEntry> entries() const;
+    std::optional<AppEntry> entry(const QString &id) const;
+    std::optional<AppEntry> vezuzudi() const;
+    QList<AppEntry> updates() const;
+    QString installDirectory() const;
+    QString checkedLine() const;
+    int count(Filter filter) const;
+    QList<AppEntry> visible() const;
+
+    // Operations on apps.
+    void install(const AppEntry &entry);
+    void updateAll();
+    void quitAndUpdate(const AppEntry &entry);
+    void uninstall(const AppEntry &entry);
+    void cancel(const QString &id);
+    void openWebsite(const AppEntry &entry);
+    // Process ids of the running copies of the app.
+    QList<qint64> running(const AppEntry &entry) const;
+    bool hasTask(const QString &id) const { return m_tasks.contains(id); }
+
+    // The window became active: rescan, and refresh quietly when the catalog is old.
+    void activated();
+    // A tick of the periodic timer.
+    void periodicCheck();
+
+    // Seams for tests and the other modes.
+    void setClock(std::function<QDateTime()> clock) { m_clock = std::move(clock); }
+    QDateTime now() const { return m_clock(); }
+    void setNotifier(Notifier *notifier) { m_notifier = notifier; }
+    void setRelaunch(std::function<void()> relaunch) { m_relaunch = std::move(relaunch); }
+    void setQuitTimeout(std::chrono::milliseconds timeout) { m_quitTimeout = timeout; }
+    // The running program's own bundle; nothing when it has none.
+    void setOwnBundle(std::optional<QString> bundle) { m_ownBundle = std::move(bundle); }
+
+signals:
+    void catalogChanged();
+    void installedChanged();
+    void activityChanged();
+    void isCheckingChanged();
+    void lastCheckedChanged();
+    void problemChanged();
+    void checkedLineChanged();
+    void filterChanged();
+    void searchChanged();
+    void detailChanged();
+    void questionChanged();
+    void showsSettingsChanged();
+    // The icons should be loaded again for the catalog and the installed apps.
+    void iconsNeedLoading();
+
+private:
+    struct Operation {
+        CancelToken token;
+    };
+    using OperationFailure = std::variant<CatalogError, FileError, TransferError, Cancelled, InstallError>;
+
+    void start(const AppEntry &entry, bool reopen);
+    void launch(const AppEntry &entry, bool reopen);
+    QCoro::Task<> run(AppEntry entry, bool reopen, bool retried, std::shared_ptr<Operation> operation);
+    QCoro::Task<> waitAndUpdate(AppEntry entry, QList<qint64> processes, std::shared_ptr<Operation> operation);
+    void followUp(bool byUser);
+    void announceUpdates();
+    void applyFetched(Catalog catalog);
+    void setActivity(const QString &id, std::optional<Activity> activity);
+    void finish(const QString &id, const std::shared_ptr<Operation> &operation);
+    bool isCurrent(const QString &id, const std::shared_ptr<Operation> &operation) const;
+    void setIsChecking(bool checking);
+    void setProblem(std::optional<QString> problem);
+    QFuture<Result<Catalog, CatalogStore::FetchError>> fetchInBackground() const;
+    std::optional<QString> ownBundleID() const;
+
+    AppSettings &m_settings;
+    CatalogStore m_store{QUrl(), QString()};
+    QString m_downloads;
+    QStringList m_directories;
+    AppVersion m_system;
+    Installer m_installer{TrustPolicy::kestu()};
+    Downloader m_downloader;
+    QThreadPool m_pool;
+
+    QHash<QString, std::shared_ptr<Operation>> m_tasks;
+    QTimer *m_timer = nullptr;
+    std::optional<QFuture<void>> m_reloading;
+
+    std::optional<Catalog> m_catalog;
+    QMap<QString, InstalledApp> m_installed;
+    QHash<QString, Activity> m_activity;
+    bool m_isChecking = false;
+    std::optional<QDateTime> m_lastChecked;
+    std::optional<QString> m_problem;
+    Filter m_filter = Filter::all;
+    QString m_search;
+    std::optional<QString> m_detail;
+    std::optional<Question> m_question;
+    bool m_showsSettings = false;
+
+    std::function<QDateTime()> m_clock;
+    std::function<void()> m_relaunch;
+    Notifier *m_notifier = nullptr;
+    std::unique_ptr<Notifier> m_ownNotifier;
+    std::chrono::milliseconds m_quitTimeout{20000};
+    std::optional<QString> m_ownBundle;
 };
 
 } // namespace kestu

@@ -1,6 +1,9 @@
 #include "Snapshots.h"
 
+#include "SelfTest.h"
+
 #include <QCoreApplication>
+#include <QTextStream>
 
 #include <cstdio>
 #include <cstdlib>
@@ -24,9 +27,13 @@ void run(const QString &, const QStringList &)
     unavailable();
 }
 
-void selfTest(const QString &, const QString &)
+void selfTest(const QString &catalog, const QString &directory)
 {
-    unavailable();
+    QTextStream out(stdout);
+    out.setEncoding(QStringConverter::Utf8);
+    const int status = SelfTest::run(catalog, directory, out);
+    out.flush();
+    std::exit(status);
 }
 
 } // namespace kestu::Snapshots

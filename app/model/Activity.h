@@ -1,0 +1,57 @@
+#pragma once
+
+#include "catalog/AppEntry.h"
+
+#include <QString>
+
+namespace kestu {
+
+// What is happening to one app: an operation fetching its file, the installer at
+// work, or the message of the last failure. No value means idle.
+class Activity {
+public:
+    enum class Kind { downloading, failed, verifying };
+
+    static Activity downloading(double fraction) { return Activity(Kind::downloading, fraction, {}); }
+    static Activity failed(const QString &message) { return Activity(Kind::failed, 0, message); }
+    static Activity verifying() { return Activity(Kind::verifying, 0, {}); }
+
+    Kind kind() const { return m_kind; }
+    double fraction() const { return m_fraction; }
+    const QString &message() const { return m_message; }
+    bool isFailed() const { return m_kind == Kind::failed; }
+
+    bool operator==(const Activity &) const = default;
+
+private:
+    Activity(Kind kind, double fraction, QString message)
+        : m_kind(kind), m_fraction(fraction), m_message(std::move(message)) {}
+
+    Kind m_kind;
+    double m_fraction;
+    QString m_message;
+};
+
+// A confirmation the window asks of the user before an operation.
+class Question {
+public:
+    enum class Kind { quitToUpdate, uninstall };
+
+    Question(Kind kind, AppEntry entry) : m_kind(kind), m_entry(std::move(entry)) {}
+
+    Kind kind() const { return m_kind; }
+    const AppEntry &entry() const { return m_entry; }
+    // "luk-<id>" or "fjern-<id>".
+    QString identity() const
+    {
+        return (m_kind == Kind::quitToUpdate ? QStringLiteral("luk-") : QStringLiteral("fjern-")) + m_entry.id();
+    }
+
+    bool operator==(const Question &) const = default;
+
+private:
+    Kind m_kind;
+    AppEntry m_entry;
+};
+
+} // namespace kestu

@@ -1,0 +1,575 @@
+#include "ModelFixture.h"
+#include "model/AppModel.h"
+#include "model/AppSettings.h"
+#include "platform/Defaults.h"
+#include "platform/Notifier.h"
+#include "support/TestPki.h"
+#include "support/TestServer.h"
+#include "support/TestTls.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoro/QCoroTask>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTimer>
+
+using namespace kestu;
+using namespace kestu::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+// Turns the event loop until the condition holds or the limit passes.
+template <typename Condition>
+bool spinUntil(Condition condition, std::chrono::milliseconds limit = 30s)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!condition()) {
+        if (clock.elapsed() > limit.count())
+            return false;
+        QEventLoop slice;
+        QTimer::singleShot(10, &slice, &QEventLoop::quit);
+        slice.exec();
+    }
+    return true;
+}
+
+class RecordingNotifier : public Notifier {
+public:
+    struct Shown {
+        QString identifier, title, body;
+    };
+    void notify(const QString &identifier, const QString &title, const QString &body) override
+    {
+        shown.append({identifier, title, body});
+    }
+    QList<Shown> shown;
+};
+
+const QDateTime start(QDate(2026, 12, 13), QTime(12, 0), Qt::UTC);
+
+class AppModelTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        TestServer::bypassProxies();
+        authority = new TrustedCertificateAuthority;
+    }
+    static void TearDownTestSuite()
+    {
+        delete authority;
+        authority = nullptr;
+    }
+
+    void SetUp() override
+    {
+        anchors = std::make_unique<ScopedAnchors>(TestPki::shared().anchors());
+        Defaults::removeSuite(suiteName);
+        defaults = std::make_unique<Defaults>(suiteName);
+        settings = std::make_unique<AppSettings>(*defaults);
+        settings->setChecksAutomatically(false);
+        settings->setNotifies(true);
+        QDir().mkpath(apps());
+        qputenv("XDG_CACHE_HOME", scratch.filePath("cache").toLocal8Bit());
+    }
+    void TearDown() override
+    {
+        model.reset();
+        for (QProcess *p : processes) {
+            p->kill();
+            p->waitForFinished();
+            delete p;
+        }
+        settings.reset();
+        defaults.reset();
+        Defaults::removeSuite(suiteName);
+        anchors.reset();
+    }
+
+    QString apps() const { return scratch.filePath("Applications"); }
+
+    AppModel &makeModel(const QUrl &address, bool watching = false)
+    {
+        model = std::make_unique<AppModel>(*settings, address, QStringList{apps()}, watching);
+        model->setClock([this] { return now; });
+        model->setNotifier(&notifier);
+        model->setOwnBundle(std::nullopt);
+        model->setRelaunch([this] { ++relaunches; });
+        return *model;
+    }
+    AppModel &serveAndMake()
+    {
+        site.write();
+        site.serveFrom(https);
+        https.start();
+        return makeModel(site.address(https));
+    }
+
+    void check(bool byUser = true) { QCoro::waitFor(model->check(byUser)); }
+    bool waitIdle(const QString &id, std::chrono::milliseconds limit = 60s)
+    {
+        return spinUntil([&] { return !model->hasTask(id); }, limit);
+    }
+    int catalogHits() const { return https.hits(PublishedSite::catalogRoute()); }
+    int downloadHits() const { return https.hits(PublishedSite::downloadsRoute()); }
+    QStringList downloadsLeft() const
+    {
+        return QDir(model->downloads()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+    }
+    QProcess *startApp(const QString &bundle, const QString &name)
+    {
+        auto *process = new QProcess;
+        process->start(bundle + "/Contents/MacOS/" + name, {});
+        EXPECT_TRUE(process->waitForStarted());
+        processes.append(process);
+        return process;
+    }
+
+    static inline TrustedCertificateAuthority *authority = nullptr;
+    static inline const QString suiteName = "dk.quorelmedia.kestulauncher.modeltest";
+    QTemporaryDir scratch;
+    std::unique_ptr<ScopedAnchors> anchors;
+    std::unique_ptr<Defaults> defaults;
+    std::unique_ptr<AppSettings> settings;
+    std::unique_ptr<AppModel> model;
+    PublishedSite site;
+    TestServer https{authority->issueServerIdentity()};
+    RecordingNotifier notifier;
+    QDateTime now = start;
+    int relaunches = 0;
+    QList<QProcess *> processes;
+};
+
+TEST_F(AppModelTest, CheckInstallsNothingAndRecordsTheMoment)
+{
+    site.addApp("most", "Most", {{"1.0"}});
+    AppModel &m = serveAndMake();
+    check();
+    ASSERT_TRUE(m.catalog().has_value());
+    EXPECT_FALSE(m.problem().has_value());
+    EXPECT_EQ(m.lastChecked(), start);
+    EXPECT_EQ(defaults->date("sidstTjekket"), start);
+    ASSERT_EQ(m.entries().size(), 1);
+    EXPECT_EQ(m.entries().first().status, AppStatus::available());
+    EXPECT_FALSE(m.isChecking());
+    EXPECT_TRUE(QFile::exists(m.store().cache()));
+}
+
+TEST_F(AppModelTest, TwoChecksMakeOneFetch)
+{
+    AppModel &m = serveAndMake();
+    auto first = m.check(true);
+    EXPECT_TRUE(m.isChecking());
+    auto second = m.check(true); // returns at once
+    EXPECT_TRUE(second.isReady());
+    QCoro::waitFor(first);
+    EXPECT_EQ(catalogHits(), 1);
+}
+
+TEST_F(AppModelTest, TwoReloadsMakeOneFetch)
+{
+    AppModel &m = serveAndMake();
+    auto first = m.reload();
+    auto second = m.reload();
+    QCoro::waitFor(second);
+    EXPECT_TRUE(m.catalog().has_value()) << "the second returns when the one fetch has ended";
+    QCoro::waitFor(first);
+    EXPECT_EQ(catalogHits(), 1);
+    EXPECT_FALSE(m.isChecking());
+}
+
+TEST_F(AppModelTest, FailedCheckKeepsTheCatalogAndSaysWhy)
+{
+    site.addApp("most", "Most", {{"1.0"}});
+    AppModel &m = serveAndMake();
+    check();
+    const Catalog before = *m.catalog();
+    QFile::remove(site.folder() + "/katalog.json");
+    now = start.addSecs(600);
+    check();
+    EXPECT_EQ(m.catalog(), before);
+    EXPECT_EQ(m.problem(), QString("Serveren svarede med fejl 404."));
+    EXPECT_EQ(m.lastChecked(), start);
+    EXPECT_FALSE(m.isChecking());
+
+    site.write();
+    check();
+    EXPECT_FALSE(m.problem().has_value());
+    EXPECT_EQ(m.lastChecked(), now);
+}
+
+TEST_F(AppModelTest, FailedReloadChangesNothing)
+{
+    AppModel &m = serveAndMake();
+    QFile::remove(site.folder() + "/katalog.json");
+    QCoro::waitFor(m.reload());
+    EXPECT_FALSE(m.catalog().has_value());
+    EXPECT_FALSE(m.problem().has_value());
+}
+
+TEST_F(AppModelTest, InstallDownloadsChecksAndSwapsIn)
+{
+    site.addApp("most", "Most", {{"1.0"}, {"1.1", "999.0"}});
+    AppModel &m = serveAndMake();
+    check();
+    int progressReports = 0;
+    QObject::connect(&m, &AppModel::activityChanged, [&] {
+        const auto a = m.activity("most");
+        if (a && a->kind() == Activity::Kind::downloading)
+            ++progressReports;
+    });
+    m.install(*m.entry("most"));
+    EXPECT_EQ(m.activity("most"), Activity::downloading(0));
+    ASSERT_TRUE(waitIdle("most"));
+    EXPECT_FALSE(m.activity("most").has_value()) << m.activity("most")->message().toStdString();
+    EXPECT_EQ(m.entry("most")->status, AppStatus::upToDate());
+    EXPECT_EQ(m.entry("most")->installed->version, "1.0");
+    EXPECT_TRUE(QFile::exists(apps() + "/Most.app"));
+    EXPECT_TRUE(downloadsLeft().isEmpty());
+    EXPECT_EQ(catalogHits(), 1) << "a fresh catalog is not fetched again";
+    EXPECT_GE(progressReports, 1);
+}
+
+struct FreshnessCase {
+    int secondsSinceCheck;
+    int catalogFetches;
+};
+
+class AppModelFreshness : public AppModelTest, public ::testing::WithParamInterface<FreshnessCase> {};
+
+TEST_P(AppModelFreshness, OldCatalogIsFetchedBeforeInstalling)
+{
+    site.addApp("most", "Most", {{"1.0"}});
+    AppModel &m = serveAndMake();
+    check();
+    now = start.addSecs(GetParam().secondsSinceCheck);
+    m.install(*m.entry("most"));
+    ASSERT_TRUE(waitIdle("most"));
+    EXPECT_EQ(catalogHits(), GetParam().catalogFetches);
+    EXPECT_EQ(m.entry("most")->status, AppStatus::upToDate());
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, AppModelFreshness,
+                         ::testing::Values(FreshnessCase{300, 1}, FreshnessCase{301, 2}));
+
+TEST_F(AppModelTest, UpToDateAfterTheRefreshDownloadsNothing)
+{
+    site.addApp("most", "Most", {{"1.0"}});
+    AppModel &m = serveAndMake();
+    check();
+    installOldCopy(apps(), "Most", "dk.quorelmedia.most", "1.0");
+    const AppEntry stale = AppEntry(m.catalog()->apps.first(), std::nullopt, false, m.system());
+    now = start.addSecs(3600);
+    m.install(stale);
+    ASSERT_TRUE(waitIdle("most"));
+    EXPECT_EQ(downloadHits(), 0);
+    EXPECT_FALSE(m.activity("most").has_value());
+}
+
+TEST_F(AppModelTest, VanishedFileIsRetriedOnceWithAFreshCatalog)
+{
+    site.addApp("most", "Most", {{"1.0"}});
+    AppModel &m = serveAndMake();
+    check();
+    // The catalog in hand names a file the server no longer has; the served one is right.
+    Catalog stale = *m.catalog();
+    stale.apps[0].releases[0].file = "downloads/findes-ikke-mere.zip";
+    m.setCatalog(stale);
+    m.install(*m.entry("most"));
+    ASSERT_TRUE(waitIdle("most"));
+    EXPECT_FALSE(m.activity("most").has_value());
+    EXPECT_EQ(m.entry("most")->status, AppStatus::upToDate());
+    EXPECT_EQ(catalogHits(), 2);
+
+    // When the fresh catalog names a vanished file too, the second 404 is shown.
+    QFile::remove(apps() + "/Most.app/Contents/Info.plist");
+    m.rescan();
+    QFile::remove(site.folder() + "/" + site.catalog().apps[0].releases[0].file);
+    m.install(*m.entry("most"));
+    ASSERT_TRUE(waitIdle("most"));
+    EXPECT_EQ(m.activity("most"), Activity::failed("Serveren svarede med fejl 404."));
+    EXPECT_EQ(catalogHits(), 3);
+    EXPECT_TRUE(downloadsLeft().isEmpty());
+}
+
+TEST_F(AppModelTest, FailureIsShownAndDoesNotBlockTheNextTry)
+{
+    site.addApp("most", "Most", {{"1.0"}});
+    site.catalog().apps[0].releases[0].sha256 = QString(64, u'0');
+    AppModel &m = serveAndMake();
+    check();
+    m.install(*m.entry("most"));
+    ASSERT_TRUE(waitIdle("most"));
+    EXPECT_EQ(m.activity("most"), Activity::failed("Den hentede fil er ikke den, listen beskriver. Prøv igen."));
+    EXPECT_TRUE(downloadsLeft().isEmpty());
+    m.install(*m.entry("most"));
+    EXPECT_EQ(m.activity("most"), Activity::downloading(0)) << "a failure does not block";
+    ASSERT_TRUE(waitIdle("most"));
+}
+
+TEST_F(AppModelTest, CancelLeavesNoMessageAndNoFile)
+{
+    site.addApp("most", "Most", {{"1.0"}});
+    AppModel &m = serveAndMake();
+    check();
+    https.trickle("/slow", "x", 50ms);
+    Catalog slow = *m.catalog();
+    slow.apps[0].releases[0].file = https.url("/slow").toString();
+    m.setCatalog(slow);
+    m.install(*m.entry("most"));
+    spinUntil([&] { return QDir(m.downloads()).exists(); }, 2s);
+    spinUntil([] { return false; }, 300ms);
+    m.cancel("most");
+    EXPECT_FALSE(m.activity("most").has_value());
+    spinUntil([&] { return downloadsLeft().isEmpty(); }, 5s);
+    spinUntil([] { return false; }, 300ms);
+    EXPECT_FALSE(m.activity("most").has_value());
+    EXPECT_TRUE(downloadsLeft().isEmpty());
+}
+
+TEST_F(AppModelTest, InstallAsksBeforeQuittingARunningApp)
+{
+    site.addApp("most", "Most", {{"2.0"}});
+    const QString bundle = installOldCopy(apps(), "Most", "dk.quorelmedia.most", "1.0", quitsAfter(0.5));
+    AppModel &m = serveAndMake();
+    check();
+    startApp(bundle, "Most");
+    ASSERT_TRUE(spinUntil([&] { return !m.running(*m.entry("most")).isEmpty(); }, 5s));
+    m.install(*m.entry("most"));
+    ASSERT_TRUE(m.question().has_value());
+    EXPECT_EQ(m.question()->identity(), "luk-most");
+    EXPECT_FALSE(m.activity("most").has_value());
+
+    m.quitAndUpdate(m.question()->entry());
+    ASSERT_TRUE(waitIdle("most"));
+    EXPECT_FALSE(m.activity("most").has_value()) << m.activity("most")->message().toStdString();
+    EXPECT_EQ(m.entry("most")->installed->version, "2.0");
+    EXPECT_TRUE(spinUntil([&] { return !m.running(*m.entry("most")).isEmpty(); }, 5s)) << "reopened";
+    for (qint64 pid : m.running(*m.entry("most")))
+        ::kill(pid_t(pid), SIGKILL);
+}
+
+TEST_F(AppModelTest, AppThatWillNotQuitIsReported)
+{
+    site.addApp("most", "Most", {{"2.0"}});
+    const QString bundle = installOldCopy(apps(), "Most", "dk.quorelmedia.most", "1.0", ignoresTerminate());
+    AppModel &m = serveAndMake();
+    check();
+    startApp(bundle, "Most");
+    ASSERT_TRUE(spinUntil([&] { return !m.running(*m.entry("most")).isEmpty(); }, 5s));
+    m.setQuitTimeout(1s);
+    m.quitAndUpdate(*m.entry("most"));
+    ASSERT_TRUE(waitIdle("most", 10s));
+    EXPECT_EQ(m.activity("most"), Activity::failed("Most er stadig åben. Luk den, og prøv igen."));
+    EXPECT_EQ(m.entry("most")->installed->version, "1.0");
+}
+
+TEST_F(AppModelTest, UninstallMovesToTheTrashUnlessRunning)
+{
+    qputenv("XDG_DATA_HOME", scratch.filePath("data").toLocal8Bit());
+    site.addApp("most", "Most", {{"1.0"}});
+    const QString bundle = installOldCopy(apps(), "Most", "dk.quorelmedia.most", "1.0", ignoresTerminate());
+    AppModel &m = serveAndMake();
+    check();
+    QProcess *app = startApp(bundle, "Most");
+    ASSERT_TRUE(spinUntil([&] { return !m.running(*m.entry("most")).isEmpty(); }, 5s));
+    m.uninstall(*m.entry("most"));
+    EXPECT_EQ(m.activity("most"), Activity::failed("Most er åben. Luk den, og prøv igen."));
+    EXPECT_TRUE(QFile::exists(bundle));
+    app->kill();
+    app->waitForFinished();
+
+    m.uninstall(*m.entry("most"));
+    EXPECT_FALSE(m.activity("most").has_value());
+    EXPECT_FALSE(QFile::exists(bundle));
+    EXPECT_EQ(m.entry("most")->status, AppStatus::available());
+    EXPECT_FALSE(QDir(scratch.filePath("data/Trash/files")).isEmpty());
+}
+
+TEST_F(AppModelTest, UpdateAllSkipsRunningAndBusyAppsAndRetriesFailures)
+{
+    site.addApp("a", "A", {{"2.0"}});
+    site.addApp("b", "B", {{"2.0"}});
+    site.addApp("c", "C", {{"2.0"}});
+    installOldCopy(apps(), "A", "dk.quorelmedia.a", "1.0");
+    const QString running = installOldCopy(apps(), "B", "dk.quorelmedia.b", "1.0", ignoresTerminate());
+    installOldCopy(apps(), "C", "dk.quorelmedia.c", "1.0");
+    AppModel &m = serveAndMake();
+    check();
+    QProcess *b = startApp(running, "B");
+    ASSERT_TRUE(spinUntil([&] { return !m.running(*m.entry("b")).isEmpty(); }, 5s));
+    // An earlier failure on "a" is retried.
+    m.setLastChecked(now);
+    m.updateAll();
+    EXPECT_EQ(m.activity("a"), Activity::downloading(0));
+    EXPECT_FALSE(m.activity("b").has_value());
+    EXPECT_EQ(m.activity("c"), Activity::downloading(0));
+    m.updateAll(); // busy apps are skipped: nothing changes
+    ASSERT_TRUE(waitIdle("a"));
+    ASSERT_TRUE(waitIdle("c"));
+    EXPECT_EQ(m.updates().size(), 1);
+    EXPECT_EQ(m.updates().first().id(), "b");
+    b->kill();
+    b->waitForFinished();
+}
+
+TEST_F(AppModelTest, NotificationsOncePerVersion)
+{
+    site.addApp("a", "A", {{"2.0"}});
+    site.addApp("b", "B", {{"2.0"}});
+    installOldCopy(apps(), "A", "dk.quorelmedia.a", "1.0");
+    AppModel &m = serveAndMake();
+    m.setOwnBundle(installOldCopy(scratch.filePath("self"), "Kestu Vezuzudi", "dk.quorelmedia.kestulauncher", "1.0"));
+
+    check(false);
+    ASSERT_EQ(notifier.shown.size(), 1);
+    EXPECT_EQ(notifier.shown[0].identifier, "opdateringer");
+    EXPECT_EQ(notifier.shown[0].title, "A 2.0 er klar");
+    EXPECT_EQ(notifier.shown[0].body, "Åbn Kestu Vezuzudi for at opdatere.");
+    check(false);
+    EXPECT_EQ(notifier.shown.size(), 1) << "the same version is told once";
+    check(true);
+    EXPECT_EQ(notifier.shown.size(), 1) << "a check by the user never notifies";
+
+    installOldCopy(apps(), "B", "dk.quorelmedia.b", "1.0");
+    site.addRelease("a", {"3.0"});
+    site.write();
+    check(false);
+    ASSERT_EQ(notifier.shown.size(), 2);
+    EXPECT_EQ(notifier.shown[1].title, "2 opdateringer er klar");
+    EXPECT_EQ(notifier.shown[1].body, "A, B");
+    EXPECT_EQ(defaults->map("beskedGivet"), (QVariantMap{{"a", "3.0"}, {"b", "2.0"}}));
+}
+
+TEST_F(AppModelTest, AutomaticInstallationLeavesRunningAppsAlone)
+{
+    settings->setInstallsAutomatically(true);
+    site.addApp("a", "A", {{"2.0"}});
+    site.addApp("b", "B", {{"2.0"}});
+    installOldCopy(apps(), "A", "dk.quorelmedia.a", "1.0");
+    const QString running = installOldCopy(apps(), "B", "dk.quorelmedia.b", "1.0", ignoresTerminate());
+    AppModel &m = serveAndMake();
+    m.rescan();
+    QProcess *b = startApp(running, "B");
+    const AppEntry entryB(site.catalog().apps[1], m.installed().value("dk.quorelmedia.b"), false, m.system());
+    ASSERT_TRUE(spinUntil([&] { return !m.running(entryB).isEmpty(); }, 5s));
+    check(false);
+    EXPECT_EQ(m.activity("a"), Activity::downloading(0));
+    EXPECT_FALSE(m.activity("b").has_value());
+    EXPECT_TRUE(notifier.shown.isEmpty());
+    ASSERT_TRUE(waitIdle("a"));
+    b->kill();
+    b->waitForFinished();
+    check(false);
+    ASSERT_TRUE(waitIdle("b"));
+    EXPECT_TRUE(m.updates().isEmpty());
+}
+
+TEST_F(AppModelTest, ActivationRefreshesOnlyAnOldCatalog)
+{
+    settings->setChecksAutomatically(true);
+    AppModel &m = serveAndMake();
+    check();
+    now = start.addSecs(4 * 60);
+    m.activated();
+    spinUntil([] { return false; }, 300ms);
+    EXPECT_EQ(catalogHits(), 1);
+    now = start.addSecs(6 * 60);
+    m.activated();
+    EXPECT_TRUE(spinUntil([&] { return catalogHits() == 2; }, 5s));
+
+    settings->setChecksAutomatically(false);
+    now = start.addSecs(60 * 60);
+    m.activated();
+    m.periodicCheck();
+    spinUntil([] { return false; }, 300ms);
+    EXPECT_EQ(catalogHits(), 2) << "with automatic checks off only the user's check fetches";
+}
+
+struct CheckedLineCase {
+    int minutes;
+    QString line;
+};
+
+class AppModelCheckedLine : public AppModelTest, public ::testing::WithParamInterface<CheckedLineCase> {};
+
+TEST_P(AppModelCheckedLine, DependsOnTheMinutesSinceTheCheck)
+{
+    AppModel &m = makeModel(QUrl::fromLocalFile(scratch.filePath("none.json")));
+    EXPECT_EQ(m.checkedLine(), "Ikke tjekket endnu");
+    m.setLastChecked(start);
+    now = start.addSecs(GetParam().minutes * 60 + 59);
+    EXPECT_EQ(m.checkedLine(), GetParam().line);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, AppModelCheckedLine,
+                         ::testing::Values(CheckedLineCase{0, "Tjekket lige nu"},
+                                           CheckedLineCase{1, "Tjekket 1 min. siden"},
+                                           CheckedLineCase{59, "Tjekket 59 min. siden"},
+                                           CheckedLineCase{60, "Tjekket 1 t. siden"},
+                                           CheckedLineCase{1439, "Tjekket 23 t. siden"},
+                                           CheckedLineCase{1440, "Tjekket 13. dec. 2026"}));
+
+TEST_F(AppModelTest, LauncherEntryComesFromItsOwnBundle)
+{
+    site.catalog().vezuzudi = CatalogApp();
+    site.catalog().vezuzudi->id = "kestulauncher";
+    site.catalog().vezuzudi->name = "Kestu Vezuzudi";
+    site.catalog().vezuzudi->bundleID = "dk.quorelmedia.kestulauncher";
+    site.catalog().vezuzudi->releases.append(Release{"9.0", {}, {}, {}, {}, "downloads/x.zip", 1, "a", {}, {}});
+    AppModel &m = serveAndMake();
+    check();
+    EXPECT_FALSE(m.entry("kestulauncher").has_value()) << "no bundle of its own";
+    m.setOwnBundle(installOldCopy(scratch.filePath("self"), "Kestu Vezuzudi", "dk.quorelmedia.kestulauncher", "1.0"));
+    ASSERT_TRUE(m.entry("kestulauncher").has_value());
+    EXPECT_EQ(m.vezuzudi()->status, AppStatus::updateAvailable());
+    EXPECT_TRUE(m.updates().isEmpty()) << "the launcher is never among the updates";
+    m.setOwnBundle(installOldCopy(scratch.filePath("other"), "Other", "dk.quorelmedia.other", "1.0"));
+    EXPECT_FALSE(m.vezuzudi().has_value());
+}
+
+TEST_F(AppModelTest, InstallDirectoryFallsBackToTheLastFolder)
+{
+    AppModel m(*settings, QUrl::fromLocalFile("/x.json"),
+               QStringList{scratch.filePath("blocker/a"), scratch.filePath("blocker/b")}, false);
+    QFile(scratch.filePath("blocker")).open(QIODevice::WriteOnly);
+    EXPECT_EQ(m.installDirectory(), scratch.filePath("blocker/b"));
+}
+
+TEST_F(AppModelTest, WithoutWatchingNothingIsRead)
+{
+    site.addApp("most", "Most", {{"1.0"}});
+    installOldCopy(apps(), "Most", "dk.quorelmedia.most", "1.0");
+    AppModel &m = serveAndMake();
+    spinUntil([] { return false; }, 200ms);
+    EXPECT_FALSE(m.catalog().has_value());
+    EXPECT_TRUE(m.installed().isEmpty());
+    EXPECT_EQ(catalogHits(), 0);
+    m.rescan();
+    EXPECT_EQ(m.installed().size(), 1);
+}
+
+TEST_F(AppModelTest, WatchingReadsTheCacheAndChecksFirstWithoutOne)
+{
+    site.addApp("most", "Most", {{"1.0"}});
+    site.write();
+    site.serveFrom(https);
+    https.start();
+    // Automatic checks are off, but without a cache the first start fetches anyway.
+    auto &m = makeModel(site.address(https), true);
+    ASSERT_TRUE(spinUntil([&] { return m.catalog().has_value() && !m.isChecking(); }, 10s));
+    EXPECT_EQ(catalogHits(), 1);
+    model.reset();
+    auto &again = makeModel(site.address(https), true);
+    EXPECT_TRUE(again.catalog().has_value()) << "read from the cache";
+    spinUntil([] { return false; }, 300ms);
+    EXPECT_EQ(catalogHits(), 1) << "with a cache and automatic checks off, nothing is fetched";
+}
+
+} // namespace

@@ -1,0 +1,135 @@
+#include "ModelFixture.h"
+
+#include "install/Checksum.h"
+#include "support/TestArchives.h"
+#include "support/TestBundle.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+namespace kestu::test {
+
+namespace {
+
+BundleSpec specFor(const QString &name, const QString &bundleID, const QString &version, const QString &build,
+                   const QString &minimumSystem)
+{
+    BundleSpec spec;
+    spec.name = name;
+    spec.identifier = bundleID;
+    spec.version = version;
+    spec.build = build;
+    if (!minimumSystem.isEmpty())
+        spec.info.insert("LSMinimumSystemVersion", minimumSystem);
+    return spec;
+}
+
+} // namespace
+
+PublishedSite::PublishedSite()
+{
+    QDir().mkpath(folder() + "/downloads");
+    m_catalog.publisher.name = "Quorel Media";
+    m_catalog.publisher.website = "https://quorel.example/";
+}
+
+CatalogApp &PublishedSite::addApp(const QString &id, const QString &name, const QList<FixtureRelease> &releases)
+{
+    CatalogApp app;
+    app.id = id;
+    app.name = name;
+    app.bundleID = "dk.quorelmedia." + id;
+    app.tagline = LocalizedText({{"da", "Om " + name}});
+    m_catalog.apps.append(app);
+    for (const FixtureRelease &release : releases)
+        addRelease(id, release);
+    return m_catalog.apps.last();
+}
+
+void PublishedSite::addRelease(const QString &id, const FixtureRelease &release)
+{
+    CatalogApp *app = nullptr;
+    for (CatalogApp &candidate : m_catalog.apps) {
+        if (candidate.id == id)
+            app = &candidate;
+    }
+    ASSERT_NE(app, nullptr);
+    QTemporaryDir content;
+    TestBundle bundle(content.path(),
+                      specFor(app->name, app->bundleID, release.version, release.build, release.minimumSystem));
+    bundle.release();
+    const QString file = "downloads/" + id + "-" + release.version + ".zip";
+    makeZip(content.path(), folder() + "/" + file);
+    Release entry;
+    entry.version = release.version;
+    entry.build = release.build;
+    if (!release.minimumSystem.isEmpty())
+        entry.minimumSystem = release.minimumSystem;
+    entry.file = file;
+    entry.size = QFileInfo(folder() + "/" + file).size();
+    entry.sha256 = Checksum::sha256(folder() + "/" + file).value();
+    entry.date = "2025-03-01";
+    app->releases.append(entry);
+}
+
+void PublishedSite::write()
+{
+    QFile file(folder() + "/katalog.json");
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(m_catalog.encoded());
+}
+
+QUrl PublishedSite::fileAddress() const
+{
+    return QUrl::fromLocalFile(folder() + "/katalog.json");
+}
+
+void PublishedSite::serveFrom(TestServer &server)
+{
+    const QString root = folder();
+    auto handler = [root](const httplib::Request &request, httplib::Response &response) {
+        const QString relative = QString::fromStdString(request.matches[1].str());
+        QFile file(root + "/" + relative);
+        if (relative.contains("..") || !file.open(QIODevice::ReadOnly)) {
+            response.status = 404;
+            return;
+        }
+        const QByteArray bytes = file.readAll();
+        response.status = 200;
+        response.set_content(bytes.constData(), size_t(bytes.size()), "application/octet-stream");
+    };
+    server.on(catalogRoute(), handler);
+    server.on(downloadsRoute(), handler);
+}
+
+QUrl PublishedSite::address(const TestServer &server) const
+{
+    return server.url("/kestu/katalog.json");
+}
+
+QString installOldCopy(const QString &folder, const QString &name, const QString &bundleID, const QString &version,
+                       const QByteArray &script)
+{
+    TestBundle bundle(folder, specFor(name, bundleID, version, "1", {}));
+    if (!script.isEmpty())
+        bundle.write(bundle.executable(), script);
+    bundle.release();
+    return bundle.path();
+}
+
+QByteArray quitsAfter(double delay)
+{
+    return "#!/bin/sh\ntrap 'sleep " + QByteArray::number(delay) + "; exit 0' TERM\n"
+           "i=0; while [ $i -lt 600 ]; do sleep 0.1; i=$((i+1)); done\n";
+}
+
+QByteArray ignoresTerminate()
+{
+    return "#!/bin/sh\ntrap '' TERM\ni=0; while [ $i -lt 600 ]; do sleep 0.1; i=$((i+1)); done\n";
+}
+
+} // namespace kestu::test
