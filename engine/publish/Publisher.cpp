@@ -1,0 +1,233 @@
+#include "Publisher.h"
+
+#include "ExclusiveCopy.h"
+#include "catalog/AppVersion.h"
+#include "install/Checksum.h"
+#include "install/CodeSignature.h"
+#include "install/OpenedArchive.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QSaveFile>
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <filesystem>
+
+namespace kestu {
+
+struct Publisher::Run {
+    QString base;   // the folder holding the source document
+    QString folder; // the publication folder
+    QDateTime now;
+};
+
+namespace {
+
+QString parentOf(const QString &path)
+{
+    const qsizetype slash = path.lastIndexOf(u'/');
+    return slash <= 0 ? QStringLiteral("/") : path.left(slash);
+}
+
+Result<void, FileError> makeFolder(const QString &path)
+{
+    std::error_code error;
+    std::filesystem::create_directories(QFile::encodeName(path).toStdString(), error);
+    if (error)
+        return FileError(path, QString::fromLocal8Bit(error.message().c_str()));
+    return {};
+}
+
+QString dayText(const QDateTime &moment)
+{
+    return QLocale::c().toString(moment.toLocalTime().date(), QStringLiteral("yyyy-MM-dd"));
+}
+
+Result<void, FileError> writeAtomically(const QString &path, const QByteArray &bytes)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        return FileError(path, file.errorString());
+    return {};
+}
+
+} // namespace
+
+bool Publisher::isSafeName(const QString &text)
+{
+    return !text.isEmpty() && !text.contains(u'/') && !text.contains(QStringLiteral("..")) && !text.contains(QChar());
+}
+
+Result<Catalog, Publisher::Failure> Publisher::publish(const QString &source, const QString &to,
+                                                       const QDateTime &now) const
+{
+    const QString sourcePath = CatalogSource::resolve(QDir::currentPath(), source);
+    const Run run{parentOf(sourcePath), CatalogSource::resolve(QDir::currentPath(), to), now};
+
+    auto read = CatalogSource::read(sourcePath);
+    if (!read)
+        return read.error();
+    const CatalogSource &document = *read;
+
+    // Ids name files in the folder; they are all checked before anything is written.
+    if (document.vezuzudi && !isSafeName(document.vezuzudi->id))
+        return PublishError::unsafeID(document.vezuzudi->id);
+    for (const CatalogSource::App &app : document.apps) {
+        if (!isSafeName(app.id))
+            return PublishError::unsafeID(app.id);
+    }
+
+    for (const QString &name : {QStringLiteral("downloads"), QStringLiteral("icons")}) {
+        if (auto made = makeFolder(run.folder + u'/' + name); !made)
+            return made.error();
+    }
+
+    Catalog catalog;
+    catalog.format = 1;
+    catalog.updated = now.toUTC().toString(Qt::ISODate);
+    catalog.publisher = document.publisher;
+    if (document.vezuzudi) {
+        auto built = build(run, *document.vezuzudi);
+        if (!built)
+            return built.error();
+        catalog.vezuzudi = std::move(built).value();
+    }
+    catalog.apps.reserve(document.apps.size());
+    for (const CatalogSource::App &app : document.apps) {
+        auto built = build(run, app);
+        if (!built)
+            return built.error();
+        catalog.apps.append(std::move(built).value());
+    }
+
+    if (auto written = writeAtomically(run.folder + QStringLiteral("/katalog.json"), catalog.encoded()); !written)
+        return written.error();
+    return catalog;
+}
+
+Result<CatalogApp, Publisher::Failure> Publisher::build(const Run &run, const CatalogSource::App &app) const
+{
+    CatalogApp built;
+    built.id = app.id;
+    built.name = app.name;
+    built.bundleID = app.bundleID;
+    built.tagline = app.tagline;
+    built.summary = app.summary;
+    built.website = app.website;
+    if (app.isOnHold())
+        built.onHold = true;
+
+    if (app.icon) {
+        const QString image = CatalogSource::resolve(run.base, *app.icon);
+        if (!QFileInfo::exists(image))
+            return PublishError::missing(image);
+        const QString name = QStringLiteral("icons/") + app.id + QStringLiteral(".png");
+        if (auto written = m_writeIcon(image, run.folder + u'/' + name); !written)
+            return written.error();
+        built.icon = name;
+    }
+
+    QList<Release> releases;
+    for (const CatalogSource::Item &item : app.releases) {
+        auto release = build(run, app, item);
+        if (!release)
+            return release.error();
+        if (*release)
+            releases.append(std::move(**release));
+    }
+    // Newest first; releases of equal version keep their source order.
+    QList<std::pair<AppVersion, Release>> keyed;
+    keyed.reserve(releases.size());
+    for (Release &release : releases)
+        keyed.append({AppVersion(release.version), std::move(release)});
+    std::stable_sort(keyed.begin(), keyed.end(), [](const auto &a, const auto &b) { return b.first < a.first; });
+    for (auto &[version, release] : keyed)
+        built.releases.append(std::move(release));
+
+    if (built.releases.isEmpty() && !app.isOnHold() && m_log)
+        m_log(app.name + QStringLiteral(": ingen udgivelse endnu"));
+    return built;
+}
+
+Result<std::optional<Release>, Publisher::Failure> Publisher::build(const Run &run, const CatalogSource::App &app,
+                                                                    const CatalogSource::Item &item) const
+{
+    const QString path = CatalogSource::resolve(run.base, item.file);
+    if (!QFileInfo::exists(path))
+        return PublishError::missing(path);
+    const QString fileName = QFileInfo(path).fileName();
+
+    // The archive is closed when it goes out of scope, on every path below.
+    auto opened = OpenedArchive::open(path, app.bundleID);
+    if (!opened)
+        return PublishError::rejected(fileName, opened.error());
+    const std::unique_ptr<OpenedArchive> archive = std::move(opened).value();
+    const InstalledApp &found = archive->app();
+    if (auto verified = CodeSignature::verify(found.url, m_policy); !verified)
+        return PublishError::rejected(fileName, verified.error());
+
+    if (app.isOnHold()) {
+        if (m_log)
+            m_log(app.name + u' ' + found.version
+                  + QStringLiteral(" · kontrolleret, men holdt tilbage (lægges ikke i mappen)"));
+        archive->close();
+        return std::optional<Release>();
+    }
+
+    if (!isSafeName(found.version))
+        return PublishError::unsafeVersion(fileName, found.version);
+    const QString publishedName =
+        app.id + u'-' + found.version + u'.' + QFileInfo(fileName).suffix().toLower();
+    const QString publishedPath = run.folder + QStringLiteral("/downloads/") + publishedName;
+
+    auto digest = Checksum::sha256(path);
+    if (!digest)
+        return digest.error();
+
+    struct stat status {};
+    if (::lstat(QFile::encodeName(publishedPath).constData(), &status) == 0) {
+        auto existing = Checksum::sha256(publishedPath);
+        if (!existing)
+            return existing.error();
+        if (*existing != *digest)
+            return PublishError::changed(publishedName);
+    } else if (errno != ENOENT) {
+        return FileError::fromErrno(publishedPath, errno);
+    } else if (auto copied = ExclusiveCopy::copy(path, publishedPath); !copied) {
+        return copied.error();
+    }
+
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0)
+        return FileError::fromErrno(path, errno);
+
+    Release release;
+    release.version = found.version;
+    release.build = found.build;
+    release.minimumSystem = found.minimumSystem;
+    release.architectures = archive->architectures();
+    release.file = QStringLiteral("downloads/") + publishedName;
+    release.size = qint64(status.st_size);
+    release.sha256 = *digest;
+    if (item.date) {
+        release.date = *item.date;
+    } else {
+        const QDateTime modified = QDateTime::fromMSecsSinceEpoch(
+            qint64(status.st_mtim.tv_sec) * 1000 + status.st_mtim.tv_nsec / 1000000, Qt::LocalTime);
+        release.date = dayText(modified.isValid() ? modified : run.now);
+    }
+    release.notes = item.notes;
+    release.prerelease = item.prerelease;
+
+    if (m_log)
+        m_log(app.name + u' ' + found.version + QStringLiteral(" (") + release.architectures->join(QStringLiteral(" + "))
+              + QStringLiteral(") · signeret og notariseret · ") + publishedName);
+    archive->close();
+    return std::optional<Release>(std::move(release));
+}
+
+} // namespace kestu

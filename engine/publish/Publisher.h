@@ -1,0 +1,55 @@
+#pragma once
+
+#include "CatalogSource.h"
+#include "IconWriter.h"
+#include "PublishError.h"
+#include "catalog/Catalog.h"
+#include "catalog/CatalogError.h"
+#include "install/TrustPolicy.h"
+#include "platform/FileError.h"
+#include "platform/Result.h"
+
+#include <QDateTime>
+#include <QString>
+
+#include <functional>
+#include <variant>
+
+namespace kestu {
+
+// Builds the publication folder from a source document and its release files:
+// "katalog.json", "downloads/<id>-<version>.<ext>" and "icons/<id>.png". Every
+// release file is opened and checked with the installer's own identity and signature
+// checks, and everything the catalog says about it is read from the file itself. A
+// published file is never changed afterwards.
+class Publisher {
+public:
+    using Log = std::function<void(const QString &line)>;
+    using Failure = std::variant<PublishError, CatalogError, FileError>;
+
+    Publisher(TrustPolicy policy, Log log, IconWriter writeIcon)
+        : m_policy(std::move(policy)), m_log(std::move(log)), m_writeIcon(std::move(writeIcon)) {}
+
+    // Synchronous; one file after another, at most one archive open at a time. Relative
+    // paths are taken from the working folder. `log` hears one line per checked
+    // release and per app without releases. The first failure ends the run, and a
+    // failed run writes no catalog (copies already made stay; a later run accepts them
+    // by their digest). Returns the catalog written to "katalog.json".
+    Result<Catalog, Failure> publish(const QString &source, const QString &to, const QDateTime &now) const;
+
+    // Whether an id or version can be part of a file name inside the publication
+    // folder: not empty, and without "/", ".." or NUL.
+    static bool isSafeName(const QString &text);
+
+private:
+    struct Run;
+    Result<CatalogApp, Failure> build(const Run &run, const CatalogSource::App &app) const;
+    Result<std::optional<Release>, Failure> build(const Run &run, const CatalogSource::App &app,
+                                                  const CatalogSource::Item &item) const;
+
+    TrustPolicy m_policy;
+    Log m_log;
+    IconWriter m_writeIcon;
+};
+
+} // namespace kestu

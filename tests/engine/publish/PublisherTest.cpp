@@ -1,0 +1,604 @@
+#include "install/Checksum.h"
+#include "platform/ErrorMessage.h"
+#include "publish/PublishedIcon.h"
+#include "publish/Publisher.h"
+#include "support/TestArchives.h"
+#include "support/TestBundle.h"
+#include "support/TestPki.h"
+
+#include "QtPrinting.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QTemporaryDir>
+
+#include <sys/stat.h>
+
+#include <ctime>
+#include <functional>
+#include <utility>
+
+using namespace kestu;
+using namespace kestu::test;
+
+namespace {
+
+constexpr quint32 cpuX86_64 = 0x01000007;
+constexpr quint32 cpuArm64 = 0x0100000c;
+
+// An app "Foto" as the tests' release files hold it: a universal executable for
+// arm64 and x86_64, a build number and a minimum system.
+BundleSpec foto(const QString &version, const QString &identifier = "dk.quorelmedia.foto")
+{
+    BundleSpec spec;
+    spec.name = "Foto";
+    spec.identifier = identifier;
+    spec.version = version;
+    spec.build = QString(version).remove('.');
+    spec.info = {{"LSMinimumSystemVersion", "13.0"}};
+    spec.files = {{"Contents/MacOS/Foto", universalMachO({{cpuX86_64, 3}, {cpuArm64, 0}})}};
+    return spec;
+}
+
+QByteArray contentOf(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(f.write(bytes), bytes.size());
+}
+
+// A source document of the publisher "Quorel Media" with the given apps.
+QByteArray sourceWith(const QByteArray &apps, const QByteArray &launcher = {})
+{
+    return R"({"publisher":{"name":"Quorel Media","website":"https://quorel.example/"},)"
+        + (launcher.isEmpty() ? QByteArray() : R"("vezuzudi":)" + launcher + ",") + R"("apps":[)" + apps + "]}";
+}
+
+// The app "Kestu Foto" with the given release items and further members.
+QByteArray fotoApp(const QByteArray &releases, const QByteArray &more = {})
+{
+    return R"({"id":"foto","name":"Kestu Foto","bundleID":"dk.quorelmedia.foto","tagline":"Billeder",)" + more
+        + R"("releases":[)" + releases + "]}";
+}
+
+struct FileIdentity {
+    ino_t inode;
+    qint64 modified;
+    bool operator==(const FileIdentity &) const = default;
+};
+
+FileIdentity identityOf(const QString &path)
+{
+    struct stat st {};
+    EXPECT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0) << path.toStdString();
+    return {st.st_ino, qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+}
+
+class PublisherTest : public ::testing::Test {
+public:
+    QTemporaryDir scratch;
+    QString kilde = scratch.filePath("kilde"); // the source document's folder
+    QString site = scratch.filePath("site");   // the publication folder
+    QByteArray oldTmp = qgetenv("TMPDIR");
+    std::unique_ptr<ScopedAnchors> trust;
+    QStringList log;
+    const QDateTime now{QDate(2026, 3, 1), QTime(10, 15, 0, 250), Qt::UTC};
+
+    void SetUp() override
+    {
+        // The shared PKI is made in the process's own temporary folder, which outlives the test.
+        trust = std::make_unique<ScopedAnchors>(TestPki::shared().anchors());
+        QDir().mkpath(scratch.filePath("tmp"));
+        QDir().mkpath(kilde);
+        qputenv("TMPDIR", scratch.filePath("tmp").toLocal8Bit());
+    }
+    void TearDown() override
+    {
+        // Every archive is closed, whatever the outcome.
+        EXPECT_EQ(entries(scratch.filePath("tmp")), QStringList());
+        trust.reset();
+        qputenv("TMPDIR", oldTmp);
+    }
+
+    // A release file in the source folder holding the app of `spec`, released (signed
+    // and notarised) unless `seal` does something else with it.
+    QString releaseFile(const QString &fileName, const BundleSpec &spec,
+                        const std::function<void(TestBundle &)> &seal = {})
+    {
+        const QString content = scratch.filePath("inhold/" + fileName);
+        QDir(content).removeRecursively();
+        TestBundle bundle(content, spec);
+        if (seal)
+            seal(bundle);
+        else
+            bundle.release();
+        const QString file = kilde + '/' + fileName;
+        QFile::remove(file);
+        QDir().mkpath(QFileInfo(file).path());
+        if (fileName.endsWith(".zip", Qt::CaseInsensitive))
+            makeZip(content, file);
+        else
+            makeDiskImage(content, file);
+        return file;
+    }
+
+    void writeSource(const QByteArray &json) { writeFile(kilde + "/kilde.json", json); }
+
+    Result<Catalog, Publisher::Failure> publish(const QDateTime &at)
+    {
+        const Publisher publisher(TrustPolicy::kestu(), [this](const QString &line) { log.append(line); },
+                                  PublishedIcon::write);
+        return publisher.publish(kilde + "/kilde.json", site, at);
+    }
+    Result<Catalog, Publisher::Failure> publish() { return publish(now); }
+
+    static QStringList entries(const QString &folder)
+    {
+        return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    }
+    QStringList downloads() const { return entries(site + "/downloads"); }
+    QByteArray catalogText() const { return contentOf(site + "/katalog.json"); }
+};
+
+std::string describe(const Publisher::Failure &failure)
+{
+    return messageOf(failure).toStdString();
+}
+
+TEST_F(PublisherTest, PublishesCheckedReleasesWithWhatTheFilesSay)
+{
+    const QString older = releaseFile("Foto-2.0.zip", foto("2.0"));
+    const QString newer = releaseFile("dmg/Foto-2.1.dmg", foto("2.1"));
+    QImage artwork(300, 300, QImage::Format_RGB32);
+    artwork.fill(Qt::darkCyan);
+    ASSERT_TRUE(QDir().mkpath(kilde + "/ikoner"));
+    ASSERT_TRUE(artwork.save(kilde + "/ikoner/foto.png"));
+    writeSource(sourceWith(fotoApp(R"({"file":"Foto-2.0.zip","date":"2025-12-24","notes":"Første","prerelease":false},
+                                     {"file":"dmg/Foto-2.1.dmg","notes":{"da":"Rettelser","en":"Fixes"}})",
+                                   R"("summary":{"da":"Lang","en":"Long"},"icon":"ikoner/foto.png",
+                                      "website":"https://quorel.example/foto","farve":"blå",)")));
+
+    const auto published = publish();
+    ASSERT_TRUE(published.ok()) << describe(published.error());
+
+    EXPECT_EQ(log, (QStringList{"Kestu Foto 2.0 (arm64 + x86_64) · signeret og notariseret · foto-2.0.zip",
+                                "Kestu Foto 2.1 (arm64 + x86_64) · signeret og notariseret · foto-2.1.dmg"}));
+
+    Catalog expected;
+    expected.format = 1;
+    expected.updated = "2026-03-01T10:15:00Z";
+    expected.publisher = {"Quorel Media", "https://quorel.example/", std::nullopt, std::nullopt};
+    CatalogApp app;
+    app.id = "foto";
+    app.name = "Kestu Foto";
+    app.bundleID = "dk.quorelmedia.foto";
+    app.tagline = LocalizedText({{"da", "Billeder"}});
+    app.summary = LocalizedText({{"da", "Lang"}, {"en", "Long"}});
+    app.icon = "icons/foto.png";
+    app.website = "https://quorel.example/foto";
+    const QString newerDay = QFileInfo(newer).lastModified().toString("yyyy-MM-dd");
+    app.releases = {
+        Release{"2.1", "21", newerDay, "13.0", QStringList{"arm64", "x86_64"}, "downloads/foto-2.1.dmg",
+                QFileInfo(newer).size(), Checksum::sha256(newer).value(),
+                LocalizedText({{"da", "Rettelser"}, {"en", "Fixes"}}), std::nullopt},
+        Release{"2.0", "20", "2025-12-24", "13.0", QStringList{"arm64", "x86_64"}, "downloads/foto-2.0.zip",
+                QFileInfo(older).size(), Checksum::sha256(older).value(), LocalizedText({{"da", "Første"}}), false},
+    };
+    expected.apps = {app};
+    EXPECT_EQ(*published, expected);
+
+    // The document on disk is the returned catalog, written in the catalog's own form.
+    const auto onDisk = Catalog::decode(catalogText());
+    ASSERT_TRUE(onDisk.ok());
+    EXPECT_EQ(*onDisk, expected);
+    EXPECT_EQ(catalogText(), expected.encoded());
+    EXPECT_TRUE(catalogText().contains(R"("tagline": {)"));
+
+    EXPECT_EQ(downloads(), (QStringList{"foto-2.0.zip", "foto-2.1.dmg"}));
+    EXPECT_EQ(contentOf(site + "/downloads/foto-2.1.dmg"), contentOf(newer));
+    EXPECT_EQ(contentOf(site + "/downloads/foto-2.0.zip"), contentOf(older));
+    const QImage icon(site + "/icons/foto.png");
+    EXPECT_EQ(icon.size(), QSize(256, 256));
+    EXPECT_EQ(qAlpha(icon.pixel(0, 0)), 0);
+    EXPECT_EQ(qAlpha(icon.pixel(128, 128)), 255);
+}
+
+TEST_F(PublisherTest, PublishingTwiceCopiesNothing)
+{
+    releaseFile("Foto-2.0.zip", foto("2.0"));
+    releaseFile("Foto-2.1.dmg", foto("2.1"));
+    writeSource(sourceWith(fotoApp(R"({"file":"Foto-2.0.zip"},{"file":"Foto-2.1.dmg"})")));
+
+    const auto first = publish();
+    ASSERT_TRUE(first.ok()) << describe(first.error());
+    const QStringList firstLog = std::exchange(log, {});
+    const FileIdentity zip = identityOf(site + "/downloads/foto-2.0.zip");
+    const FileIdentity dmg = identityOf(site + "/downloads/foto-2.1.dmg");
+
+    const auto second = publish(now.addDays(3));
+    ASSERT_TRUE(second.ok()) << describe(second.error());
+    EXPECT_EQ(log, firstLog);
+    EXPECT_EQ(identityOf(site + "/downloads/foto-2.0.zip"), zip);
+    EXPECT_EQ(identityOf(site + "/downloads/foto-2.1.dmg"), dmg);
+    EXPECT_EQ(downloads(), (QStringList{"foto-2.0.zip", "foto-2.1.dmg"}));
+
+    EXPECT_EQ(second->updated, "2026-03-04T10:15:00Z");
+    Catalog same = *second;
+    same.updated = first->updated;
+    EXPECT_EQ(same, *first);
+    EXPECT_EQ(Catalog::decode(catalogText()).value(), *second);
+}
+
+TEST_F(PublisherTest, RebuiltFileUnderAPublishedVersionIsRefused)
+{
+    releaseFile("Foto-2.1.dmg", foto("2.1"));
+    writeSource(sourceWith(fotoApp(R"({"file":"Foto-2.1.dmg"})")));
+    ASSERT_TRUE(publish().ok());
+    const QByteArray catalog = catalogText();
+    const QByteArray publishedFile = contentOf(site + "/downloads/foto-2.1.dmg");
+
+    BundleSpec rebuilt = foto("2.1");
+    rebuilt.files.insert("Contents/Resources/ny.txt", "rettet\n");
+    releaseFile("Foto-2.1.dmg", rebuilt);
+    const auto again = publish(now.addDays(1));
+    ASSERT_FALSE(again.ok());
+    EXPECT_EQ(std::get<PublishError>(again.error()), PublishError::changed("foto-2.1.dmg"));
+    EXPECT_EQ(messageOf(again.error()),
+              "foto-2.1.dmg er allerede udgivet med et andet indhold. Én fil pr. version: hæv versionen, eller slet "
+              "den gamle fil i udgivelsesmappen.");
+    EXPECT_EQ(catalogText(), catalog);
+    EXPECT_EQ(contentOf(site + "/downloads/foto-2.1.dmg"), publishedFile);
+}
+
+TEST_F(PublisherTest, ReleasesAreSortedNewestFirstKeepingTheOrderOfEqualVersions)
+{
+    releaseFile("Foto-1.9.zip", foto("1.9"));
+    releaseFile("Foto-1.10.dmg", foto("1.10"));
+    releaseFile("Foto-1.9.dmg", foto("1.9"));
+    releaseFile("Foto-2.0.dmg", foto("2.0"));
+    writeSource(sourceWith(fotoApp(
+        R"({"file":"Foto-1.9.zip"},{"file":"Foto-2.0.dmg"},{"file":"Foto-1.10.dmg"},{"file":"Foto-1.9.dmg"})")));
+
+    const auto published = publish();
+    ASSERT_TRUE(published.ok()) << describe(published.error());
+    QStringList files;
+    for (const Release &release : published->apps[0].releases)
+        files.append(release.file);
+    EXPECT_EQ(files, (QStringList{"downloads/foto-2.0.dmg", "downloads/foto-1.10.dmg", "downloads/foto-1.9.zip",
+                                  "downloads/foto-1.9.dmg"}));
+}
+
+TEST_F(PublisherTest, LauncherEntryComesFirst)
+{
+    BundleSpec launcher;
+    launcher.name = "Kestu Vezuzudi";
+    launcher.identifier = "dk.quorelmedia.kestulauncher";
+    launcher.version = "1.1";
+    releaseFile("Kestu Vezuzudi.dmg", launcher);
+    releaseFile("Foto-2.1.dmg", foto("2.1"));
+    writeSource(sourceWith(fotoApp(R"({"file":"Foto-2.1.dmg"})"),
+                           R"({"id":"kestulauncher","name":"Kestu Vezuzudi","bundleID":"dk.quorelmedia.kestulauncher",
+                               "tagline":"Henter apps","releases":[{"file":"Kestu Vezuzudi.dmg"}]})"));
+
+    const auto published = publish();
+    ASSERT_TRUE(published.ok()) << describe(published.error());
+    EXPECT_EQ(log, (QStringList{"Kestu Vezuzudi 1.1 () · signeret og notariseret · kestulauncher-1.1.dmg",
+                                "Kestu Foto 2.1 (arm64 + x86_64) · signeret og notariseret · foto-2.1.dmg"}));
+    ASSERT_TRUE(published->vezuzudi);
+    EXPECT_EQ(published->vezuzudi->releases.at(0).file, "downloads/kestulauncher-1.1.dmg");
+    EXPECT_EQ(published->vezuzudi->releases.at(0).architectures, QStringList());
+    EXPECT_EQ(published->apps.size(), 1);
+    EXPECT_TRUE(catalogText().contains(R"("architectures": [)"));
+}
+
+TEST_F(PublisherTest, AnotherAppInsideIsRejected)
+{
+    releaseFile("Foto-2.1.dmg", foto("2.1", "dk.quorelmedia.andet"));
+    writeSource(sourceWith(fotoApp(R"({"file":"Foto-2.1.dmg"})")));
+
+    const auto published = publish();
+    ASSERT_FALSE(published.ok());
+    EXPECT_EQ(std::get<PublishError>(published.error()),
+              PublishError::rejected("Foto-2.1.dmg", InstallError::wrongApp("dk.quorelmedia.andet")));
+    EXPECT_EQ(messageOf(published.error()),
+              "Foto-2.1.dmg blev afvist: Filen indeholder en anden app, end listen siger (dk.quorelmedia.andet).");
+    EXPECT_FALSE(QFile::exists(site + "/katalog.json"));
+    EXPECT_EQ(downloads(), QStringList());
+}
+
+struct SealCase {
+    const char *what;
+    std::function<void(TestBundle &)> seal;
+    InstallError::Kind refusal;
+};
+
+class PublisherSignature : public PublisherTest, public ::testing::WithParamInterface<SealCase> {};
+
+TEST_P(PublisherSignature, ReleaseFailingThePolicyIsRejected)
+{
+    releaseFile("Foto-2.1.zip", foto("2.1"), GetParam().seal);
+    writeSource(sourceWith(fotoApp(R"({"file":"Foto-2.1.zip"})")));
+
+    const auto published = publish();
+    ASSERT_FALSE(published.ok());
+    const auto &error = std::get<PublishError>(published.error());
+    EXPECT_EQ(error.kind(), PublishError::Kind::rejected);
+    EXPECT_EQ(error.text(), "Foto-2.1.zip");
+    ASSERT_TRUE(error.cause());
+    const auto &cause = std::get<InstallError>(*error.cause());
+    EXPECT_EQ(cause.kind(), GetParam().refusal);
+    EXPECT_EQ(error.message(), "Foto-2.1.zip blev afvist: " + cause.message());
+    EXPECT_EQ(downloads(), QStringList());
+    EXPECT_FALSE(QFile::exists(site + "/katalog.json"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, PublisherSignature,
+    ::testing::Values(
+        SealCase{"unsealed", [](TestBundle &) {}, InstallError::Kind::damaged},
+        SealCase{"otherTeam",
+                 [](TestBundle &b) { b.sign(TestPki::shared().otherTeam()).notarize(TestPki::shared().notary()); },
+                 InstallError::Kind::wrongPublisher},
+        SealCase{"notNotarised", [](TestBundle &b) { b.sign(TestPki::shared().developer()); },
+                 InstallError::Kind::wrongPublisher},
+        SealCase{"changedAfterSealing",
+                 [](TestBundle &b) {
+                     b.release();
+                     b.write(TestBundle::resource, "ændret\n");
+                 },
+                 InstallError::Kind::damaged}),
+    [](const auto &info) { return std::string(info.param.what); });
+
+TEST_F(PublisherTest, AppOnHoldIsCheckedButNothingIsPublished)
+{
+    releaseFile("Foto-2.0.zip", foto("2.0"));
+    releaseFile("Foto-2.1.dmg", foto("2.1"));
+    writeSource(sourceWith(fotoApp(R"({"file":"Foto-2.0.zip"},{"file":"Foto-2.1.dmg"})", R"("onHold":true,)")));
+
+    const auto published = publish();
+    ASSERT_TRUE(published.ok()) << describe(published.error());
+    EXPECT_EQ(log, (QStringList{"Kestu Foto 2.0 · kontrolleret, men holdt tilbage (lægges ikke i mappen)",
+                                "Kestu Foto 2.1 · kontrolleret, men holdt tilbage (lægges ikke i mappen)"}));
+    EXPECT_EQ(downloads(), QStringList());
+    EXPECT_EQ(published->apps.at(0).onHold, true);
+    EXPECT_TRUE(published->apps.at(0).releases.isEmpty());
+    EXPECT_TRUE(catalogText().contains(R"("onHold": true)"));
+}
+
+TEST_F(PublisherTest, AppOnHoldStillHasItsFilesChecked)
+{
+    releaseFile("Foto-2.1.dmg", foto("2.1"), [](TestBundle &b) { b.sign(TestPki::shared().developer()); });
+    writeSource(sourceWith(fotoApp(R"({"file":"Foto-2.1.dmg"})", R"("onHold":true,)")));
+    const auto published = publish();
+    ASSERT_FALSE(published.ok());
+    EXPECT_EQ(std::get<PublishError>(published.error()).kind(), PublishError::Kind::rejected);
+}
+
+TEST_F(PublisherTest, AppWithoutReleasesIsAnnouncedAndFalseOnHoldIsLeftOut)
+{
+    writeSource(sourceWith(R"({"id":"snart","name":"Kestu Snart","bundleID":"dk.quorelmedia.snart",
+                               "tagline":"Kommer","onHold":false},
+                              {"id":"senere","name":"Kestu Senere","bundleID":"dk.quorelmedia.senere",
+                               "tagline":"Kommer","releases":[]})"));
+    const auto published = publish();
+    ASSERT_TRUE(published.ok()) << describe(published.error());
+    EXPECT_EQ(log, (QStringList{"Kestu Snart: ingen udgivelse endnu", "Kestu Senere: ingen udgivelse endnu"}));
+    EXPECT_EQ(published->apps.at(0).onHold, std::nullopt);
+    EXPECT_FALSE(published->vezuzudi);
+    EXPECT_FALSE(catalogText().contains("onHold"));
+    EXPECT_FALSE(catalogText().contains("vezuzudi"));
+    EXPECT_TRUE(catalogText().contains(R"("releases": [)"));
+    EXPECT_TRUE(QDir(site + "/downloads").exists());
+    EXPECT_TRUE(QDir(site + "/icons").exists());
+}
+
+TEST_F(PublisherTest, DateIsTheFilesModificationDayInTheLocalTimeZone)
+{
+    const QString file = releaseFile("Foto-2.1.zip", foto("2.1"));
+    // 00:30 on 1 March in Auckland is still 28 February in UTC.
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(f.setFileTime(QDateTime(QDate(2026, 2, 28), QTime(11, 30), Qt::UTC), QFile::FileModificationTime));
+    f.close();
+    writeSource(sourceWith(fotoApp(R"({"file":"Foto-2.1.zip"})")));
+
+    const QByteArray oldZone = qgetenv("TZ");
+    const bool hadZone = qEnvironmentVariableIsSet("TZ");
+    qputenv("TZ", "Pacific/Auckland");
+    ::tzset();
+    const auto published = publish();
+    if (hadZone)
+        qputenv("TZ", oldZone);
+    else
+        qunsetenv("TZ");
+    ::tzset();
+
+    ASSERT_TRUE(published.ok()) << describe(published.error());
+    EXPECT_EQ(published->apps.at(0).releases.at(0).date, "2026-03-01");
+}
+
+TEST_F(PublisherTest, ExtensionIsPublishedInLowerCase)
+{
+    releaseFile("FOTO-2.1.DMG", foto("2.1"));
+    releaseFile("Foto-2.0.Zip", foto("2.0"));
+    writeSource(sourceWith(fotoApp(R"({"file":"FOTO-2.1.DMG"},{"file":"Foto-2.0.Zip"})")));
+    const auto published = publish();
+    ASSERT_TRUE(published.ok()) << describe(published.error());
+    EXPECT_EQ(downloads(), (QStringList{"foto-2.0.zip", "foto-2.1.dmg"}));
+    EXPECT_EQ(log.at(0), "Kestu Foto 2.1 (arm64 + x86_64) · signeret og notariseret · foto-2.1.dmg");
+}
+
+TEST_F(PublisherTest, AFailedRunKeepsItsCopiesAndTheNextRunAcceptsThem)
+{
+    releaseFile("Foto-2.1.dmg", foto("2.1"));
+    writeSource(sourceWith(fotoApp(R"({"file":"Foto-2.1.dmg"},{"file":"Foto-2.2.dmg"})")));
+    const auto failed = publish();
+    ASSERT_FALSE(failed.ok());
+    EXPECT_EQ(std::get<PublishError>(failed.error()), PublishError::missing(kilde + "/Foto-2.2.dmg"));
+    EXPECT_EQ(downloads(), QStringList{"foto-2.1.dmg"});
+    EXPECT_FALSE(QFile::exists(site + "/katalog.json"));
+    const FileIdentity copy = identityOf(site + "/downloads/foto-2.1.dmg");
+
+    releaseFile("Foto-2.2.dmg", foto("2.2"));
+    const auto published = publish();
+    ASSERT_TRUE(published.ok()) << describe(published.error());
+    EXPECT_EQ(identityOf(site + "/downloads/foto-2.1.dmg"), copy);
+    EXPECT_EQ(downloads(), (QStringList{"foto-2.1.dmg", "foto-2.2.dmg"}));
+}
+
+TEST_F(PublisherTest, VersionThatCannotNameAFileIsRefused)
+{
+    releaseFile("Foto.zip", foto("../../../udenfor"));
+    writeSource(sourceWith(fotoApp(R"({"file":"Foto.zip"})")));
+    const auto published = publish();
+    ASSERT_FALSE(published.ok());
+    EXPECT_EQ(std::get<PublishError>(published.error()), PublishError::unsafeVersion("Foto.zip", "../../../udenfor"));
+    EXPECT_EQ(messageOf(published.error()),
+              "Foto.zip blev afvist: versionen \"../../../udenfor\" kan ikke bruges i et filnavn i udgivelsesmappen.");
+    EXPECT_EQ(downloads(), QStringList());
+    EXPECT_EQ(entries(scratch.path()), (QStringList{"inhold", "kilde", "site", "tmp"}));
+}
+
+// Bad input: the run fails with the given message and the old catalog stays.
+struct BadInput {
+    const char *what;
+    std::function<void(PublisherTest &)> prepare;
+    QString message; // "%1" stands for the source folder, "%2" for the folder above it
+};
+
+class PublisherBadInput : public PublisherTest, public ::testing::WithParamInterface<BadInput> {};
+
+TEST_P(PublisherBadInput, FailsWithItsMessageAndWritesNoCatalog)
+{
+    writeFile(site + "/katalog.json", "gammel");
+    GetParam().prepare(*this);
+    const auto published = publish();
+    ASSERT_FALSE(published.ok());
+    EXPECT_EQ(messageOf(published.error()), QString(GetParam().message).replace("%1", kilde).replace("%2", scratch.path()));
+    EXPECT_EQ(catalogText(), "gammel");
+    EXPECT_EQ(downloads(), QStringList());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, PublisherBadInput,
+    ::testing::Values(
+        BadInput{"notJson", [](PublisherTest &t) { t.writeSource("kilde"); }, "Listen over apps kunne ikke læses."},
+        BadInput{"wrongType",
+                 [](PublisherTest &t) { t.writeSource(R"({"publisher":{"name":"Q"},"apps":{}})"); },
+                 "Listen over apps kunne ikke læses."},
+        BadInput{"noSource", [](PublisherTest &) {}, "Listen over apps kunne ikke læses."},
+        BadInput{"missingReleaseFile",
+                 [](PublisherTest &t) { t.writeSource(sourceWith(fotoApp(R"({"file":"../dmg/Foto-9.dmg"})"))); },
+                 "Filen findes ikke: %2/dmg/Foto-9.dmg"},
+        BadInput{"missingIcon",
+                 [](PublisherTest &t) { t.writeSource(sourceWith(fotoApp("", R"("icon":"./ikoner/foto.png",)"))); },
+                 "Filen findes ikke: %1/ikoner/foto.png"},
+        BadInput{"iconNotAnImage",
+                 [](PublisherTest &t) {
+                     writeFile(t.kilde + "/foto.png", "tekst\n");
+                     t.writeSource(sourceWith(fotoApp("", R"("icon":"foto.png",)")));
+                 },
+                 "Filen findes ikke: %1/foto.png"},
+        BadInput{"releaseNotAnImage",
+                 [](PublisherTest &t) {
+                     writeFile(t.kilde + "/Foto-2.1.dmg", "ikke et diskbillede\n");
+                     t.writeSource(sourceWith(fotoApp(R"({"file":"Foto-2.1.dmg"})")));
+                 },
+                 "Foto-2.1.dmg blev afvist: Den hentede fil kunne ikke åbnes."},
+        BadInput{"emptyImage",
+                 [](PublisherTest &t) {
+                     writeFile(t.kilde + "/Foto-2.1.dmg", "");
+                     t.writeSource(sourceWith(fotoApp(R"({"file":"Foto-2.1.dmg"})")));
+                 },
+                 "Foto-2.1.dmg blev afvist: Den hentede fil kunne ikke åbnes."},
+        BadInput{"emptyZip",
+                 [](PublisherTest &t) {
+                     writeFile(t.kilde + "/Foto-2.1.zip", "");
+                     t.writeSource(sourceWith(fotoApp(R"({"file":"Foto-2.1.zip"})")));
+                 },
+                 "Foto-2.1.zip blev afvist: Den hentede fil kunne ikke åbnes."},
+        BadInput{"imageWithoutApp",
+                 [](PublisherTest &t) {
+                     writeFile(t.scratch.filePath("tom/LÆSMIG.txt"), "intet her\n");
+                     makeDiskImage(t.scratch.filePath("tom"), t.kilde + "/Foto-2.1.dmg");
+                     t.writeSource(sourceWith(fotoApp(R"({"file":"Foto-2.1.dmg"})")));
+                 },
+                 "Foto-2.1.dmg blev afvist: Der var ingen app i den hentede fil."}),
+    [](const auto &info) { return std::string(info.param.what); });
+
+class PublisherUnsafeID : public PublisherTest, public ::testing::WithParamInterface<const char *> {};
+
+TEST_P(PublisherUnsafeID, IsRefusedBeforeAnythingIsWritten)
+{
+    // The parameter is the id as the document writes it.
+    const QString id = QJsonDocument::fromJson(QByteArray("[\"") + GetParam() + "\"]").array().at(0).toString();
+    releaseFile("Foto-2.1.dmg", foto("2.1"));
+    QImage artwork(64, 64, QImage::Format_RGB32);
+    artwork.fill(Qt::red);
+    ASSERT_TRUE(artwork.save(kilde + "/foto.png"));
+    const QByteArray app = R"({"id":")" + QByteArray(GetParam())
+        + R"(","name":"Ond","bundleID":"dk.quorelmedia.foto","tagline":"x","icon":"foto.png",
+              "releases":[{"file":"Foto-2.1.dmg"}]})";
+    writeSource(sourceWith(fotoApp("") + "," + app));
+
+    const auto published = publish();
+    ASSERT_FALSE(published.ok());
+    EXPECT_EQ(std::get<PublishError>(published.error()), PublishError::unsafeID(id));
+    EXPECT_EQ(messageOf(published.error()),
+              "Appens id \"" + id
+                  + "\" kan ikke bruges i filnavne i udgivelsesmappen: et id må ikke være tomt eller indeholde \"/\" "
+                    "eller \"..\".");
+    EXPECT_FALSE(QFile::exists(site));
+    EXPECT_EQ(entries(scratch.path()), (QStringList{"inhold", "kilde", "tmp"}));
+    EXPECT_EQ(entries(kilde), (QStringList{"Foto-2.1.dmg", "foto.png", "kilde.json"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, PublisherUnsafeID,
+                         ::testing::Values("", "../ude", "a/b", "..", "/tmp/ude", "foto..", "nul\\u0000tegn"));
+
+TEST_F(PublisherTest, UnsafeLauncherIDIsRefusedToo)
+{
+    writeSource(sourceWith("", R"({"id":"../x","name":"K","bundleID":"dk.k","tagline":"x"})"));
+    const auto published = publish();
+    ASSERT_FALSE(published.ok());
+    EXPECT_EQ(std::get<PublishError>(published.error()), PublishError::unsafeID("../x"));
+}
+
+TEST_F(PublisherTest, RelativePathsAreTakenFromTheWorkingFolder)
+{
+    releaseFile("Foto-2.1.zip", foto("2.1"));
+    writeSource(sourceWith(fotoApp(R"({"file":"Foto-2.1.zip"})")));
+    const QString previous = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(scratch.path()));
+    const Publisher publisher(TrustPolicy::kestu(), {}, PublishedIcon::write);
+    const auto published = publisher.publish("kilde/kilde.json", "./ud/site", now);
+    QDir::setCurrent(previous);
+    ASSERT_TRUE(published.ok()) << describe(published.error());
+    EXPECT_TRUE(QFile::exists(scratch.filePath("ud/site/downloads/foto-2.1.zip")));
+    EXPECT_TRUE(QFile::exists(scratch.filePath("ud/site/katalog.json")));
+}
+
+TEST_F(PublisherTest, FolderThatCannotBeMadeIsAFileError)
+{
+    writeSource(sourceWith(""));
+    writeFile(site + "/downloads", "en fil, ikke en mappe");
+    const auto published = publish();
+    ASSERT_FALSE(published.ok());
+    ASSERT_TRUE(holds<FileError>(published.error()));
+    EXPECT_EQ(std::get<FileError>(published.error()).path(), site + "/downloads");
+}
+
+} // namespace
