@@ -2,6 +2,73 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en_US" sourcelanguage="da_DK">
 <context>
+    <name>AppSettings</name>
+    <message>
+        <source>Bliv i menulinjen, når vinduet lukkes</source>
+        <translation>Stay in the menu bar when the window closes</translation>
+    </message>
+    <message>
+        <source>Åbn Kestu Vezuzudi, når jeg logger ind</source>
+        <translation>Open Kestu Vezuzudi when I log in</translation>
+    </message>
+    <message>
+        <source>Søg selv efter opdateringer</source>
+        <translation>Check for updates automatically</translation>
+    </message>
+    <message>
+        <source>Når Kestu Vezuzudi åbner, og et par gange om dagen, mens den kører.</source>
+        <translation>When Kestu Vezuzudi opens, and a few times a day while it runs.</translation>
+    </message>
+    <message>
+        <source>Hent og installér opdateringer automatisk</source>
+        <translation>Download and install updates automatically</translation>
+    </message>
+    <message>
+        <source>En app, der er åben, opdateres først, når du selv beder om det.</source>
+        <translation>An app that is open is only updated when you ask for it.</translation>
+    </message>
+    <message>
+        <source>Giv besked, når en app har en opdatering</source>
+        <translation>Notify me when an app has an update</translation>
+    </message>
+    <message>
+        <source>Medtag betaversioner</source>
+        <translation>Include beta versions</translation>
+    </message>
+    <message>
+        <source>Tidlige udgaver, der kan have fejl.</source>
+        <translation>Early versions that may have bugs.</translation>
+    </message>
+    <message>
+        <source>Familiens rækkefølge</source>
+        <translation>Family order</translation>
+    </message>
+    <message>
+        <source>Navn</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>Nyeste først</source>
+        <translation>Newest first</translation>
+    </message>
+    <message>
+        <source>Tilstand</source>
+        <translation>Status</translation>
+    </message>
+    <message>
+        <source>Følg systemet</source>
+        <translation>Follow the system</translation>
+    </message>
+    <message>
+        <source>Mørkt</source>
+        <translation>Dark</translation>
+    </message>
+    <message>
+        <source>Lyst</source>
+        <translation>Light</translation>
+    </message>
+</context>
+<context>
     <name>Cancelled</name>
     <message>
         <source>Afbrudt.</source>
@@ -42,6 +109,25 @@
     </message>
 </context>
 <context>
+    <name>Filter</name>
+    <message>
+        <source>Alle</source>
+        <translation>All</translation>
+    </message>
+    <message>
+        <source>Installeret</source>
+        <translation>Installed</translation>
+    </message>
+    <message>
+        <source>Opdateringer</source>
+        <translation>Updates</translation>
+    </message>
+    <message>
+        <source>Ikke installeret</source>
+        <translation>Not installed</translation>
+    </message>
+</context>
+<context>
     <name>InstallError</name>
     <message>
         <source>Den hentede fil kunne ikke åbnes.</source>
@@ -78,6 +164,21 @@
     <message>
         <source>Appen er ikke signeret af QuorelApps og notariseret hos Apple. Den er ikke installeret.</source>
         <translation>The app is not signed by QuorelApps and notarised by Apple. It has not been installed.</translation>
+    </message>
+</context>
+<context>
+    <name>PublishCommand</name>
+    <message>
+        <source>Brug: Kestulauncher -publish &lt;kilde.json&gt; &lt;mappe&gt;</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>FEJL: %1</source>
+        <translation type="unfinished">ERROR: %1</translation>
+    </message>
+    <message>
+        <source>%1/katalog.json: %2 apps, %3 filer, %4</source>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 <context>
@@ -170,6 +271,57 @@
     <message>
         <source>Overførslen mislykkedes: %1</source>
         <translation>The transfer failed: %1</translation>
+    </message>
+</context>
+<context>
+    <name>kestu::AppModel</name>
+    <message>
+        <source>Søger efter opdateringer …</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ikke tjekket endnu</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Tjekket lige nu</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Tjekket %1 min. siden</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Tjekket %1 t. siden</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Tjekket %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 er stadig åben. Luk den, og prøv igen.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 er åben. Luk den, og prøv igen.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 kunne ikke lægges i papirkurven.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 %2 er klar</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Åbn Kestu Vezuzudi for at opdatere.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 opdateringer er klar</source>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 </TS>

@@ -1,0 +1,152 @@
+#include "VisibleList.h"
+
+#include <QCollator>
+#include <QCoreApplication>
+#include <QLocale>
+
+#include <algorithm>
+
+namespace kestu {
+
+namespace {
+
+QLocale localeFor(const QString &language)
+{
+    return QLocale(language == u"da" ? QStringLiteral("da_DK") : QStringLiteral("en_US"));
+}
+
+// Spaces (any of the Unicode space separators) and tabs; line breaks stay.
+bool isBlank(QChar c)
+{
+    return c == u'\t' || c.category() == QChar::Separator_Space;
+}
+
+QString trimmedQuery(const QString &search)
+{
+    qsizetype begin = 0;
+    qsizetype end = search.size();
+    while (begin < end && isBlank(search.at(begin)))
+        ++begin;
+    while (end > begin && isBlank(search.at(end - 1)))
+        --end;
+    return search.mid(begin, end - begin);
+}
+
+// A text for case-insensitive matching: composed (NFC) so that "é" typed either way is
+// the same, then mapped to upper and back to lower case with the locale's full mappings,
+// so that also "ß" and "SS" or "ﬁ" and "fi" meet. Accents stay significant.
+QString folded(const QString &text, const QLocale &locale)
+{
+    const QString composed = text.normalized(QString::NormalizationForm_C);
+    return locale.toLower(locale.toUpper(composed)).normalized(QString::NormalizationForm_C);
+}
+
+int statusRank(const AppStatus &status)
+{
+    switch (status.kind()) {
+    case AppStatus::Kind::updateAvailable: return 0;
+    case AppStatus::Kind::upToDate: return 1;
+    case AppStatus::Kind::available: return 2;
+    case AppStatus::Kind::needsNewerSystem: return 3;
+    case AppStatus::Kind::comingSoon: return 4;
+    }
+    return 4;
+}
+
+// The selected release's day; nothing (the most distant past) when there is none.
+std::optional<QDateTime> releaseDay(const AppEntry &entry)
+{
+    return entry.release ? entry.release->day() : std::nullopt;
+}
+
+} // namespace
+
+QString rawValue(Filter filter)
+{
+    switch (filter) {
+    case Filter::all: return QStringLiteral("all");
+    case Filter::installed: return QStringLiteral("installed");
+    case Filter::updates: return QStringLiteral("updates");
+    case Filter::notInstalled: return QStringLiteral("notInstalled");
+    }
+    return QStringLiteral("all");
+}
+
+Filter filterFrom(const QString &raw)
+{
+    for (const Filter filter : {Filter::all, Filter::installed, Filter::updates, Filter::notInstalled}) {
+        if (raw == rawValue(filter))
+            return filter;
+    }
+    return Filter::all;
+}
+
+QString title(Filter filter)
+{
+    switch (filter) {
+    case Filter::all: return QCoreApplication::translate("Filter", "Alle");
+    case Filter::installed: return QCoreApplication::translate("Filter", "Installeret");
+    case Filter::updates: return QCoreApplication::translate("Filter", "Opdateringer");
+    case Filter::notInstalled: return QCoreApplication::translate("Filter", "Ikke installeret");
+    }
+    return {};
+}
+
+bool admits(Filter filter, const AppEntry &entry)
+{
+    switch (filter) {
+    case Filter::all: return true;
+    case Filter::installed: return entry.status.isInstalled();
+    case Filter::updates: return entry.status.kind() == AppStatus::Kind::updateAvailable;
+    case Filter::notInstalled: return !entry.status.isInstalled();
+    }
+    return true;
+}
+
+int count(const QList<AppEntry> &entries, Filter filter)
+{
+    return int(std::count_if(entries.begin(), entries.end(),
+                             [filter](const AppEntry &entry) { return admits(filter, entry); }));
+}
+
+QList<AppEntry> visible(const QList<AppEntry> &entries, Filter filter, const QString &search, SortOrder sort,
+                        const QString &language)
+{
+    const QLocale locale = localeFor(language);
+    const QString query = folded(trimmedQuery(search), locale);
+
+    QList<AppEntry> list;
+    for (const AppEntry &entry : entries) {
+        if (!admits(filter, entry))
+            continue;
+        if (!query.isEmpty() && !folded(entry.app.name, locale).contains(query)
+            && !folded(entry.app.tagline.text(language), locale).contains(query))
+            continue;
+        list.append(entry);
+    }
+
+    switch (sort) {
+    case SortOrder::family:
+        break;
+    case SortOrder::name: {
+        QCollator collator(locale);
+        collator.setCaseSensitivity(Qt::CaseInsensitive);
+        std::stable_sort(list.begin(), list.end(), [&collator](const AppEntry &a, const AppEntry &b) {
+            return collator.compare(a.app.name, b.app.name) < 0;
+        });
+        break;
+    }
+    case SortOrder::newest:
+        std::stable_sort(list.begin(), list.end(),
+                         [](const AppEntry &a, const AppEntry &b) { return releaseDay(a) > releaseDay(b); });
+        break;
+    case SortOrder::status:
+        std::stable_sort(list.begin(), list.end(), [](const AppEntry &a, const AppEntry &b) {
+            return statusRank(a.status) < statusRank(b.status);
+        });
+        break;
+    }
+    return list;
+}
+
+} // namespace kestu

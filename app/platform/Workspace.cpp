@@ -1,0 +1,50 @@
+#include "Workspace.h"
+
+#include "platform/PropertyList.h"
+
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QProcess>
+
+namespace kestu::Workspace {
+
+bool openApplication(const QString &bundlePath)
+{
+    const QString bundle = QFileInfo(bundlePath).canonicalFilePath();
+    if (bundle.isEmpty())
+        return false;
+    const auto info = PropertyList::readDictionary(bundle + QStringLiteral("/Contents/Info.plist"));
+    if (!info)
+        return false;
+    const QVariant name = info->value(QStringLiteral("CFBundleExecutable"));
+    if (name.typeId() != QMetaType::QString)
+        return false;
+    const QString executable = name.toString();
+    if (executable.isEmpty() || executable == u"." || executable == u".." || executable.contains(u'/')
+        || executable.contains(QChar(0)))
+        return false;
+
+    const QString folder = bundle + QStringLiteral("/Contents/MacOS/");
+    const QFileInfo program(folder + executable);
+    // Links inside the bundle are fine; one that leads out of it is not.
+    const QString resolved = program.canonicalFilePath();
+    if (resolved.isEmpty() || !resolved.startsWith(bundle + u'/') || !QFileInfo(resolved).isFile()
+        || !program.isExecutable())
+        return false;
+    // Started from "/" with no arguments, as the desktop starts an application.
+    return QProcess::startDetached(program.absoluteFilePath(), {}, QStringLiteral("/"));
+}
+
+bool openUrl(const QUrl &url)
+{
+    if (!url.isValid())
+        return false;
+    const QString scheme = url.scheme().toLower();
+    if (scheme == u"http" || scheme == u"https" || scheme == u"mailto")
+        return QDesktopServices::openUrl(url);
+    if (url.isLocalFile() && QFileInfo(url.toLocalFile()).isDir())
+        return QDesktopServices::openUrl(url);
+    return false;
+}
+
+} // namespace kestu::Workspace

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+#include <QUrl>
+
+namespace kestu::Workspace {
+
+// Starts the app bundle's program (Contents/MacOS/<CFBundleExecutable> of its
+// Info.plist) as a process of its own. Refuses a program name that is not a plain
+// file name or that resolves outside the bundle.
+bool openApplication(const QString &bundlePath);
+
+// Opens web addresses (http, https) and e-mail addresses (mailto) with the desktop's
+// handlers, and local folders in the file manager. Anything else is refused, so that
+// an address from a catalog never starts a program.
+bool openUrl(const QUrl &url);
+
+} // namespace kestu::Workspace

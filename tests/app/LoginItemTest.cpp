@@ -1,0 +1,194 @@
+#include "model/AppSettings.h"
+#include "platform/Defaults.h"
+#include "platform/LoginItem.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+using namespace kestu;
+
+namespace {
+
+QStringList &warnings()
+{
+    static QStringList lines;
+    return lines;
+}
+
+void collectWarnings(QtMsgType type, const QMessageLogContext &, const QString &message)
+{
+    if (type == QtWarningMsg)
+        warnings().append(message);
+}
+
+class LoginItemTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        autostart = Defaults::configFolder() + "/autostart";
+        QDir(autostart).removeRecursively();
+        QFile::remove(autostart);
+    }
+    void TearDown() override
+    {
+        QDir(autostart).removeRecursively();
+        QFile::remove(autostart);
+        Defaults::removeSuite("test.login");
+    }
+
+    static QByteArray read(const QString &path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    static void write(const QString &path, const QByteArray &bytes)
+    {
+        QDir().mkpath(QFileInfo(path).path());
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+    }
+
+    QString autostart;
+};
+
+TEST_F(LoginItemTest, TheEntryLiesInTheAutostartFolder)
+{
+    EXPECT_EQ(LoginItem::desktopFile(),
+              qEnvironmentVariable("XDG_CONFIG_HOME") + "/autostart/dk.quorelmedia.kestulauncher.desktop");
+}
+
+TEST_F(LoginItemTest, EnablingWritesAnEntryThatStartsThisProgramAsALoginLaunch)
+{
+    EXPECT_FALSE(LoginItem::isEnabled());
+    const auto done = LoginItem::setEnabled(true);
+    ASSERT_TRUE(done) << done.error().toStdString();
+    EXPECT_TRUE(LoginItem::isEnabled());
+
+    const QStringList lines = QString::fromUtf8(read(LoginItem::desktopFile())).split('\n');
+    EXPECT_EQ(lines.value(0), "[Desktop Entry]");
+    EXPECT_TRUE(lines.contains("Type=Application"));
+    EXPECT_TRUE(lines.contains("Exec=\"" + QCoreApplication::applicationFilePath() + "\" -loginLaunch YES"))
+        << lines.join('\n').toStdString();
+    EXPECT_FALSE(lines.contains("Hidden=true"));
+    // Written in one step: no temporary file is left next to it.
+    EXPECT_EQ(QDir(autostart).entryList(QDir::Files | QDir::Hidden), QStringList{"dk.quorelmedia.kestulauncher.desktop"});
+
+    ASSERT_TRUE(LoginItem::setEnabled(false));
+    EXPECT_FALSE(LoginItem::isEnabled());
+    EXPECT_FALSE(QFile::exists(LoginItem::desktopFile()));
+    EXPECT_TRUE(LoginItem::setEnabled(false)) << "turning off what is off succeeds";
+}
+
+struct EntryCase {
+    const char *name;
+    QByteArray content;
+    bool enabled;
+};
+
+class LoginItemEntries : public LoginItemTest, public ::testing::WithParamInterface<EntryCase> {};
+
+TEST_P(LoginItemEntries, HiddenEntriesCountAsOff)
+{
+    write(LoginItem::desktopFile(), GetParam().content);
+    EXPECT_EQ(LoginItem::isEnabled(), GetParam().enabled);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, LoginItemEntries,
+    ::testing::Values(
+        EntryCase{"hidden", "[Desktop Entry]\nType=Application\nExec=x\nHidden=true\n", false},
+        EntryCase{"hiddenSpaced", "[Desktop Entry]\nHidden = true\n", false},
+        EntryCase{"notHidden", "[Desktop Entry]\nType=Application\nHidden=false\n", true},
+        EntryCase{"hiddenInAnotherGroup", "[Desktop Entry]\nExec=x\n[Desktop Action y]\nHidden=true\n", true},
+        EntryCase{"hiddenCapitalised", "[Desktop Entry]\nHidden=True\n", true},
+        EntryCase{"empty", "", true}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+struct ExecCase {
+    const char *name;
+    QString program;
+    QString exec;
+};
+
+class LoginItemExec : public ::testing::TestWithParam<ExecCase> {};
+
+// Quoting first (", `, $ and \ escaped inside double quotes; % doubled), then the
+// escapes of string values (\ doubled): a backslash in a path becomes four.
+TEST_P(LoginItemExec, QuotesTheProgramForTheDesktopEntry)
+{
+    EXPECT_EQ(LoginItem::execLine(GetParam().program), GetParam().exec);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, LoginItemExec,
+    ::testing::Values(
+        ExecCase{"plain", "/opt/k/Kestulauncher", R"("/opt/k/Kestulauncher" -loginLaunch YES)"},
+        ExecCase{"space", "/a/Kestu Vezuzudi.app/Contents/MacOS/Kestulauncher",
+                 R"("/a/Kestu Vezuzudi.app/Contents/MacOS/Kestulauncher" -loginLaunch YES)"},
+        ExecCase{"quoteDollarBacktick", "/a/\"x\"$HOME`id`", R"("/a/\\"x\\"\\$HOME\\`id\\`" -loginLaunch YES)"},
+        ExecCase{"percent", "/a/100%u", R"("/a/100%%u" -loginLaunch YES)"},
+        ExecCase{"backslash", "/a/b\\c", R"("/a/b\\\\c" -loginLaunch YES)"},
+        ExecCase{"newline", "/a/b\nc", R"("/a/b\nc" -loginLaunch YES)"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(LoginItemTest, AnUnwritableAutostartFolderIsAnError)
+{
+    // A regular file where the folder should be: even root cannot write into it.
+    write(autostart, "not a folder");
+    const auto done = LoginItem::setEnabled(true);
+    ASSERT_FALSE(done);
+    EXPECT_TRUE(done.error().contains(autostart)) << done.error().toStdString();
+    EXPECT_FALSE(LoginItem::isEnabled());
+}
+
+TEST_F(LoginItemTest, SettingsReadTheLoginItemAndLogARefusal)
+{
+    Defaults defaults("test.login");
+    AppSettings settings(defaults);
+    int announced = 0;
+    QObject::connect(&settings, &AppSettings::startsAtLoginChanged, [&] { ++announced; });
+
+    settings.setStartsAtLogin(true);
+    EXPECT_TRUE(settings.startsAtLogin());
+    EXPECT_TRUE(LoginItem::isEnabled());
+    settings.setStartsAtLogin(false);
+    EXPECT_FALSE(settings.startsAtLogin());
+    EXPECT_GE(announced, 2);
+
+    // The desktop refuses: the line goes to the log and the switch reads the real state.
+    ASSERT_TRUE(QDir(autostart).removeRecursively());
+    write(autostart, "not a folder");
+    announced = 0;
+    warnings().clear();
+    const QtMessageHandler previous = qInstallMessageHandler(collectWarnings);
+    settings.setStartsAtLogin(true);
+    qInstallMessageHandler(previous);
+
+    ASSERT_EQ(warnings().size(), 1);
+    EXPECT_TRUE(warnings().first().startsWith("Kestu Vezuzudi: start ved login kunne ikke ændres: "))
+        << warnings().first().toStdString();
+    EXPECT_GT(warnings().first().size(), QString("Kestu Vezuzudi: start ved login kunne ikke ændres: ").size());
+    EXPECT_FALSE(settings.startsAtLogin());
+    EXPECT_GE(announced, 1);
+    // Nothing of it lands in the user defaults.
+    defaults.synchronize();
+    EXPECT_FALSE(QFile::exists(defaults.fileName()));
+}
+
+TEST_F(LoginItemTest, AnEntryMadeOutsideTheLauncherIsItsState)
+{
+    Defaults defaults("test.login");
+    const AppSettings settings(defaults);
+    EXPECT_FALSE(settings.startsAtLogin());
+    write(LoginItem::desktopFile(), "[Desktop Entry]\nType=Application\nExec=x\n");
+    EXPECT_TRUE(settings.startsAtLogin());
+    write(LoginItem::desktopFile(), "[Desktop Entry]\nType=Application\nExec=x\nHidden=true\n");
+    EXPECT_FALSE(settings.startsAtLogin());
+}
+
+} // namespace
