@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QStringList>
+#include <QTextStream>
+
+namespace kestu::PublishCommand {
+
+// "-publish <kilde.json> <mappe>": builds the publication folder with the publisher,
+// printing its log lines as they come and a one-line summary. Relative paths are
+// taken from the working folder. Returns the exit status (0, 1 failed, 2 usage).
+int run(const QStringList &arguments, QTextStream &out);
+
+} // namespace kestu::PublishCommand

@@ -1,0 +1,224 @@
+// The publish command run as the publisher runs it: the built program on a source
+// document and real signed release files.
+#include "support/TestArchives.h"
+#include "support/TestBundle.h"
+#include "support/TestPki.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <ostream>
+
+inline void PrintTo(const QString &text, std::ostream *out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
+
+using namespace kestu::test;
+
+namespace {
+
+struct RunResult {
+    int exitCode;
+    QString output;
+};
+
+const QString usage = "Brug: Kestulauncher -publish <kilde.json> <mappe>\n";
+
+class PublishCommand : public ::testing::Test {
+protected:
+    QTemporaryDir scratch;
+    QString kilde = scratch.filePath("kilde");
+    QString site = scratch.filePath("site");
+    qint64 releaseBytes = 0; // the size of every release file made so far
+
+    void SetUp() override
+    {
+        TestPki::shared(); // made in the process's temporary folder, before the test's own
+        QDir().mkpath(kilde);
+        QDir().mkpath(scratch.filePath("tmp"));
+        QDir().mkpath(scratch.filePath("home"));
+    }
+
+    RunResult run(const QStringList &arguments, const QString &workingFolder = {})
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("HOME", scratch.filePath("home"));
+        environment.insert("XDG_CONFIG_HOME", scratch.filePath("home/.config"));
+        environment.insert("TMPDIR", scratch.filePath("tmp"));
+        environment.insert("KESTU_ANCHORS", TestPki::shared().anchors());
+        QProcess process;
+        process.setProcessEnvironment(environment);
+        if (!workingFolder.isEmpty())
+            process.setWorkingDirectory(workingFolder);
+        process.setProgram(KESTU_EXECUTABLE);
+        // Danish unless a test asks otherwise, whatever the machine's languages.
+        process.setArguments(arguments.contains("-sprog") ? arguments : QStringList{"-sprog", "da"} + arguments);
+        process.start();
+        EXPECT_TRUE(process.waitForFinished(120000));
+        // Every archive the publisher opened is closed again.
+        EXPECT_EQ(QDir(scratch.filePath("tmp")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+        return {process.exitCode(),
+                QString::fromUtf8(process.readAllStandardOutput() + process.readAllStandardError())};
+    }
+
+    // A released app in the source folder, packed as `fileName` (.zip or .dmg).
+    void releaseFile(const QString &fileName, const QString &name, const QString &identifier, const QString &version,
+                     const QMap<QString, QByteArray> &files = {})
+    {
+        const QString content = scratch.filePath("inhold/" + fileName);
+        TestBundle bundle(content, {.name = name, .identifier = identifier, .version = version, .files = files});
+        bundle.release();
+        const QString file = kilde + '/' + fileName;
+        if (fileName.endsWith(".zip"))
+            makeZip(content, file);
+        else
+            makeDiskImage(content, file);
+        releaseBytes += QFileInfo(file).size();
+    }
+
+    void writeSource(const QByteArray &json)
+    {
+        QFile file(kilde + "/kilde.json");
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(json);
+    }
+
+    static QString sizeText(qint64 bytes, const char *locale)
+    {
+        return QLocale(locale).formattedDataSize(bytes, 1, QLocale::DataSizeSIFormat);
+    }
+
+    // Two apps of three releases each and a launcher entry of one release.
+    QStringList makeTwoAppsAndALauncher()
+    {
+        QStringList log;
+        for (const QString version : {"1.0", "1.1", "1.2"}) {
+            releaseFile("Most-" + version + ".zip", "Most", "dk.quorelmedia.most", version);
+            releaseFile("Saft-" + version + ".zip", "Saft", "dk.quorelmedia.saft", version);
+        }
+        releaseFile("Kestu Vezuzudi.dmg", "Kestu Vezuzudi", "dk.quorelmedia.kestulauncher", "1.1");
+        writeSource(R"({"publisher":{"name":"Quorel Media"},
+          "vezuzudi":{"id":"kestulauncher","name":"Kestu Vezuzudi","bundleID":"dk.quorelmedia.kestulauncher",
+                      "tagline":"Henter apps","releases":[{"file":"Kestu Vezuzudi.dmg"}]},
+          "apps":[
+            {"id":"most","name":"Kestu Most","bundleID":"dk.quorelmedia.most","tagline":"Æbler","releases":[
+              {"file":"Most-1.0.zip"},{"file":"Most-1.1.zip"},{"file":"Most-1.2.zip"}]},
+            {"id":"saft","name":"Kestu Saft","bundleID":"dk.quorelmedia.saft","tagline":"Bær","releases":[
+              {"file":"Saft-1.2.zip"},{"file":"Saft-1.0.zip"},{"file":"Saft-1.1.zip"}]}]})");
+        log << "Kestu Vezuzudi 1.1 () · signeret og notariseret · kestulauncher-1.1.dmg";
+        for (const QString version : {"1.0", "1.1", "1.2"})
+            log << "Kestu Most " + version + " () · signeret og notariseret · most-" + version + ".zip";
+        for (const QString version : {"1.2", "1.0", "1.1"})
+            log << "Kestu Saft " + version + " () · signeret og notariseret · saft-" + version + ".zip";
+        return log;
+    }
+};
+
+class PublishCommandUsage : public PublishCommand, public ::testing::WithParamInterface<QStringList> {};
+
+TEST_P(PublishCommandUsage, TooFewOperandsPrintTheUsageLine)
+{
+    const RunResult r = run(GetParam());
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_EQ(r.output, usage);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, PublishCommandUsage,
+                         ::testing::Values(QStringList{"-publish"}, QStringList{"-publish", "kilde.json"},
+                                           QStringList{"-status", "https://quorel.example/k.json", "-publish",
+                                                       "kilde.json"},
+                                           QStringList{"kilde.json", "site", "-publish"}));
+
+TEST_F(PublishCommand, CountsAppsAndFilesWithTheLauncherAndIgnoresFurtherArguments)
+{
+    const QStringList log = makeTwoAppsAndALauncher();
+    const RunResult r = run({"-publish", kilde + "/kilde.json", site, "-status", "ekstra", "-sprog", "da"});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.output, log.join('\n') + '\n' + site + "/katalog.json: 2 apps, 7 filer, "
+                            + sizeText(releaseBytes, "da_DK") + '\n');
+    EXPECT_EQ(QDir(site + "/downloads").entryList(QDir::Files).size(), 7);
+}
+
+TEST_F(PublishCommand, WinsOverTheStatusCommand)
+{
+    writeSource(R"({"publisher":{"name":"Q"},"apps":[]})");
+    const RunResult r = run({"-status", "https://quorel.example/k.json", "-publish", kilde + "/kilde.json", site,
+                             "-sprog", "da"});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.output, site + "/katalog.json: 0 apps, 0 filer, " + sizeText(0, "da_DK") + '\n');
+}
+
+TEST_F(PublishCommand, EmptyCatalogCountsZeroInEitherLanguage)
+{
+    writeSource(R"({"publisher":{"name":"Q"},"apps":[]})");
+    const RunResult da = run({"-publish", kilde + "/kilde.json", site, "-sprog", "da"});
+    EXPECT_EQ(da.exitCode, 0);
+    EXPECT_EQ(da.output, site + "/katalog.json: 0 apps, 0 filer, 0 bytes\n");
+    const RunResult en = run({"-publish", kilde + "/kilde.json", site, "-sprog", "en"});
+    EXPECT_EQ(en.exitCode, 0);
+    EXPECT_EQ(en.output, site + "/katalog.json: 0 apps, 0 files, 0 bytes\n");
+    EXPECT_TRUE(QFile::exists(site + "/katalog.json"));
+}
+
+TEST_F(PublishCommand, SizeIsWrittenAsTheLocaleHasIt)
+{
+    // A disk image does not compress: a resource this large makes a size with decimals.
+    releaseFile("Most-1.0.dmg", "Most", "dk.quorelmedia.most", "1.0",
+                {{"Contents/Resources/data.bin", QByteArray(1'250'000, 'x')}});
+    const qint64 bytes = releaseBytes;
+    writeSource(R"({"publisher":{"name":"Q"},"apps":[{"id":"most","name":"Kestu Most","bundleID":"dk.quorelmedia.most",
+                  "tagline":"x","releases":[{"file":"Most-1.0.dmg"}]}]})");
+    const RunResult da = run({"-publish", kilde + "/kilde.json", site, "-sprog", "da"});
+    ASSERT_EQ(da.exitCode, 0) << da.output.toStdString();
+    EXPECT_TRUE(da.output.endsWith(": 1 apps, 1 filer, " + sizeText(bytes, "da_DK") + '\n'));
+    EXPECT_TRUE(QRegularExpression("^1,[0-9] MB$").match(sizeText(bytes, "da_DK")).hasMatch())
+        << sizeText(bytes, "da_DK").toStdString();
+    const RunResult en = run({"-publish", kilde + "/kilde.json", site, "-sprog", "en"});
+    EXPECT_TRUE(en.output.endsWith(": 1 apps, 1 files, " + sizeText(bytes, "en_US") + '\n'));
+}
+
+TEST_F(PublishCommand, FailurePrintsTheLogSoFarAndTheMessage)
+{
+    releaseFile("Most-1.0.zip", "Most", "dk.quorelmedia.most", "1.0");
+    writeSource(R"({"publisher":{"name":"Q"},"apps":[{"id":"most","name":"Kestu Most","bundleID":"dk.quorelmedia.most",
+                  "tagline":"x","releases":[{"file":"Most-1.0.zip"},{"file":"Most-1.1.zip"}]}]})");
+    const RunResult da = run({"-publish", kilde + "/kilde.json", site, "-sprog", "da"});
+    EXPECT_EQ(da.exitCode, 1);
+    EXPECT_EQ(da.output, "Kestu Most 1.0 () · signeret og notariseret · most-1.0.zip\n"
+                         "FEJL: Filen findes ikke: " + kilde + "/Most-1.1.zip\n");
+    EXPECT_FALSE(QFile::exists(site + "/katalog.json"));
+
+    // The tool's own messages stay Danish; the frame follows the interface language.
+    const RunResult en = run({"-publish", kilde + "/kilde.json", site, "-sprog", "en"});
+    EXPECT_EQ(en.exitCode, 1);
+    EXPECT_TRUE(en.output.endsWith("ERROR: Filen findes ikke: " + kilde + "/Most-1.1.zip\n"))
+        << en.output.toStdString();
+
+    writeSource("{");
+    const RunResult unreadable = run({"-publish", kilde + "/kilde.json", site, "-sprog", "en"});
+    EXPECT_EQ(unreadable.exitCode, 1);
+    EXPECT_EQ(unreadable.output, "ERROR: The list of apps could not be read.\n");
+}
+
+TEST_F(PublishCommand, RelativePathsAreTakenFromTheWorkingFolder)
+{
+    releaseFile("Most-1.0.zip", "Most", "dk.quorelmedia.most", "1.0");
+    writeSource(R"({"publisher":{"name":"Q"},"apps":[{"id":"most","name":"Kestu Most","bundleID":"dk.quorelmedia.most",
+                  "tagline":"x","releases":[{"file":"Most-1.0.zip"}]}]})");
+    const RunResult r = run({"-publish", "kilde/kilde.json", "ud/./site/", "-sprog", "da"}, scratch.path());
+    EXPECT_EQ(r.exitCode, 0) << r.output.toStdString();
+    EXPECT_TRUE(r.output.endsWith("\n" + scratch.filePath("ud/site") + "/katalog.json: 1 apps, 1 filer, "
+                                  + sizeText(releaseBytes, "da_DK") + '\n'))
+        << r.output.toStdString();
+    EXPECT_TRUE(QFile::exists(scratch.filePath("ud/site/downloads/most-1.0.zip")));
+}
+
+} // namespace
