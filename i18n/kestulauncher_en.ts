@@ -170,15 +170,15 @@
     <name>PublishCommand</name>
     <message>
         <source>Brug: Kestulauncher -publish &lt;kilde.json&gt; &lt;mappe&gt;</source>
-        <translation type="unfinished"></translation>
+        <translation>Usage: Kestulauncher -publish &lt;source.json&gt; &lt;folder&gt;</translation>
     </message>
     <message>
         <source>FEJL: %1</source>
-        <translation type="unfinished">ERROR: %1</translation>
+        <translation>ERROR: %1</translation>
     </message>
     <message>
         <source>%1/katalog.json: %2 apps, %3 filer, %4</source>
-        <translation type="unfinished"></translation>
+        <translation>%1/katalog.json: %2 apps, %3 files, %4</translation>
     </message>
 </context>
 <context>

@@ -1,5 +1,6 @@
 #include "Headless.h"
 
+#include "PublishCommand.h"
 #include "StatusCommand.h"
 
 #include <cstdio>
@@ -18,7 +19,7 @@ int run(const QStringList &arguments)
 int run(const QStringList &arguments, QTextStream &out)
 {
     if (arguments.contains(QStringLiteral("-publish")))
-        return 2; // the publish command is not part of this build yet
+        return PublishCommand::run(arguments, out);
     if (arguments.contains(QStringLiteral("-status")))
         return StatusCommand::run(arguments, out);
     return 2;
