@@ -277,51 +277,51 @@
     <name>kestu::AppModel</name>
     <message>
         <source>Søger efter opdateringer …</source>
-        <translation type="unfinished"></translation>
+        <translation>Checking for updates …</translation>
     </message>
     <message>
         <source>Ikke tjekket endnu</source>
-        <translation type="unfinished"></translation>
+        <translation>Not checked yet</translation>
     </message>
     <message>
         <source>Tjekket lige nu</source>
-        <translation type="unfinished"></translation>
+        <translation>Checked just now</translation>
     </message>
     <message>
         <source>Tjekket %1 min. siden</source>
-        <translation type="unfinished"></translation>
+        <translation>Checked %1 min. ago</translation>
     </message>
     <message>
         <source>Tjekket %1 t. siden</source>
-        <translation type="unfinished"></translation>
+        <translation>Checked %1 h ago</translation>
     </message>
     <message>
         <source>Tjekket %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Checked %1</translation>
     </message>
     <message>
         <source>%1 er stadig åben. Luk den, og prøv igen.</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 is still open. Quit it and try again.</translation>
     </message>
     <message>
         <source>%1 er åben. Luk den, og prøv igen.</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 is open. Quit it and try again.</translation>
     </message>
     <message>
         <source>%1 kunne ikke lægges i papirkurven.</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 could not be moved to the trash.</translation>
     </message>
     <message>
         <source>%1 %2 er klar</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 %2 is ready</translation>
     </message>
     <message>
         <source>Åbn Kestu Vezuzudi for at opdatere.</source>
-        <translation type="unfinished"></translation>
+        <translation>Open Kestu Vezuzudi to update.</translation>
     </message>
     <message>
         <source>%1 opdateringer er klar</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 updates are ready</translation>
     </message>
 </context>
 </TS>

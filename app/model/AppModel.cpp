@@ -6,6 +6,7 @@
 #include "platform/ErrorMessage.h"
 #include "platform/MainBundle.h"
 #include "platform/Notifier.h"
+#include "platform/PropertyList.h"
 #include "platform/RunningApps.h"
 #include "platform/SystemVersion.h"
 #include "platform/Trash.h"
@@ -272,7 +273,8 @@ QCoro::Task<> AppModel::check(bool byUser)
         co_return;
     QPointer<AppModel> self(this);
     setIsChecking(true);
-    auto fetched = co_await fetchInBackground();
+    auto fetching = fetchInBackground();
+    auto fetched = co_await fetching;
     if (!self)
         co_return;
     if (fetched.ok())
@@ -297,7 +299,8 @@ QCoro::Task<> AppModel::reload()
     QPromise<void> promise;
     promise.start();
     m_reloading = promise.future();
-    auto fetched = co_await fetchInBackground();
+    auto fetching = fetchInBackground();
+    auto fetched = co_await fetching;
     if (self) {
         if (fetched.ok()) {
             applyFetched(std::move(fetched).value());
@@ -541,9 +544,11 @@ QCoro::Task<> AppModel::run(AppEntry entry, bool reopen, bool retried, std::shar
                 Qt::QueuedConnection);
         };
         const Downloader *downloader = &m_downloader;
-        auto downloaded = co_await QtConcurrent::run(&m_pool, [=] {
+        // The future is named: GCC 12 destroys temporaries inside a co_await operand too early.
+        auto downloading = QtConcurrent::run(&m_pool, [=] {
             return downloader->download(url, destination, release.size, progress, &operation->token);
         });
+        auto downloaded = co_await downloading;
         if (!self)
             co_return;
         if (!downloaded.ok()) {
@@ -558,8 +563,9 @@ QCoro::Task<> AppModel::run(AppEntry entry, bool reopen, bool retried, std::shar
             const QString directory = installDirectory();
             const Installer *installer = &m_installer;
             const CatalogApp app = entry.app;
-            auto result = co_await QtConcurrent::run(
+            auto installing = QtConcurrent::run(
                 &m_pool, [=] { return installer->install(destination, app, release, existing, directory); });
+            auto result = co_await installing;
             if (!self)
                 co_return;
             if (result.ok())

@@ -67,6 +67,23 @@ private:
     int m_failures = 0;
 };
 
+// The release of the catalog app that the entry offers (the first release when it
+// offers none): the one an altered list must change to make the check bite, also in
+// catalogs whose releases are not listed newest first.
+Release *offeredRelease(Catalog &catalog, const AppEntry &target)
+{
+    for (CatalogApp &app : catalog.apps) {
+        if (app.id != target.id() || app.releases.isEmpty())
+            continue;
+        for (Release &release : app.releases) {
+            if (target.release && release == *target.release)
+                return &release;
+        }
+        return &app.releases.first();
+    }
+    return nullptr;
+}
+
 void removeInstalledCopy(const AppModel &model, const QString &id)
 {
     if (const auto entry = model.entry(id); entry && entry->installed)
@@ -79,11 +96,17 @@ void installFromOldList(AppModel &model, Run &run, const AppEntry &target, const
     const QString realVersion = target.release ? target.release->version : QString();
     removeInstalledCopy(model, target.id());
     Catalog old = *model.catalog();
-    for (CatalogApp &app : old.apps) {
-        if (app.id == target.id() && !app.releases.isEmpty()) {
-            app.releases.first().file = QStringLiteral("downloads/findes-ikke-mere.dmg");
-            app.releases.first().version = QStringLiteral("0.0.2");
-            break;
+    if (Release *release = offeredRelease(old, target)) {
+        release->file = QStringLiteral("downloads/findes-ikke-mere.dmg");
+        release->version = QStringLiteral("0.0.2");
+        // The altered release must stay the one offered: the app's other releases would
+        // outrank version 0.0.2 and be installed instead, so the old list has only it.
+        for (CatalogApp &app : old.apps) {
+            if (app.id == target.id()) {
+                const Release only = *release;
+                app.releases = {only};
+                break;
+            }
         }
     }
     model.setCatalog(old);
@@ -239,12 +262,8 @@ int run(const QString &catalogText, const QString &folder, QTextStream &out)
             const QString removedAt = before && before->installed ? before->installed->url : QString();
             removeInstalledCopy(model, target->id());
             Catalog wrong = *model.catalog();
-            for (CatalogApp &app : wrong.apps) {
-                if (app.id == target->id() && !app.releases.isEmpty()) {
-                    app.releases.first().sha256 = QString(64, u'0');
-                    break;
-                }
-            }
+            if (Release *release = offeredRelease(wrong, model.entry(target->id()).value_or(*target)))
+                release->sha256 = QString(64, u'0');
             model.setCatalog(wrong);
             model.rescan();
             if (const auto entry = model.entry(target->id()))

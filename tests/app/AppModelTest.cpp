@@ -1,4 +1,4 @@
-#include "ModelFixture.h"
+#include "support/PublishedSite.h"
 #include "model/AppModel.h"
 #include "model/AppSettings.h"
 #include "platform/Defaults.h"
@@ -335,7 +335,8 @@ TEST_F(AppModelTest, CancelLeavesNoMessageAndNoFile)
 
 TEST_F(AppModelTest, InstallAsksBeforeQuittingARunningApp)
 {
-    site.addApp("most", "Most", {{"2.0"}});
+    const QString marker = QDir::tempPath() + "/most-reopened";
+    site.addApp("most", "Most", {{"2.0", {}, "1", false, "#!/bin/sh\ntouch '" + marker.toUtf8() + "'\n"}});
     const QString bundle = installOldCopy(apps(), "Most", "dk.quorelmedia.most", "1.0", quitsAfter(0.5));
     AppModel &m = serveAndMake();
     check();
@@ -350,9 +351,7 @@ TEST_F(AppModelTest, InstallAsksBeforeQuittingARunningApp)
     ASSERT_TRUE(waitIdle("most"));
     EXPECT_FALSE(m.activity("most").has_value()) << m.activity("most")->message().toStdString();
     EXPECT_EQ(m.entry("most")->installed->version, "2.0");
-    EXPECT_TRUE(spinUntil([&] { return !m.running(*m.entry("most")).isEmpty(); }, 5s)) << "reopened";
-    for (qint64 pid : m.running(*m.entry("most")))
-        ::kill(pid_t(pid), SIGKILL);
+    EXPECT_TRUE(spinUntil([&] { return QFile::exists(marker); }, 5s)) << "reopened";
 }
 
 TEST_F(AppModelTest, AppThatWillNotQuitIsReported)
@@ -389,7 +388,8 @@ TEST_F(AppModelTest, UninstallMovesToTheTrashUnlessRunning)
     EXPECT_FALSE(m.activity("most").has_value());
     EXPECT_FALSE(QFile::exists(bundle));
     EXPECT_EQ(m.entry("most")->status, AppStatus::available());
-    EXPECT_FALSE(QDir(scratch.filePath("data/Trash/files")).isEmpty());
+    EXPECT_FALSE(QDir(scratch.filePath("data/Trash/files")).isEmpty())
+        << "in the user's trash, not deleted";
 }
 
 TEST_F(AppModelTest, UpdateAllSkipsRunningAndBusyAppsAndRetriesFailures)

@@ -1,8 +1,10 @@
 // Test entry: a Qt application object (translators and event loops need one), then
-// GoogleTest. Tests that touch the disk get a scratch HOME, XDG_CONFIG_HOME and TMPDIR.
+// GoogleTest. Every test process gets a scratch HOME, XDG_CONFIG_HOME, XDG_CACHE_HOME,
+// XDG_DATA_HOME and TMPDIR, so that nothing of the user's is read or changed.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QGuiApplication>
 #include <QTemporaryDir>
 
@@ -14,6 +16,10 @@ int main(int argc, char **argv)
     qputenv("HOME", scratch.path().toLocal8Bit() + "/home");
     qputenv("XDG_CONFIG_HOME", scratch.path().toLocal8Bit() + "/config");
     qputenv("XDG_CACHE_HOME", scratch.path().toLocal8Bit() + "/cache");
+    qputenv("XDG_DATA_HOME", scratch.path().toLocal8Bit() + "/data");
+    QDir().mkpath(scratch.path() + "/tmp");
+    QDir().mkpath(scratch.path() + "/home"); // a missing home sends trashed files to the volume's own trash
+    qputenv("TMPDIR", scratch.path().toLocal8Bit() + "/tmp");
 #ifdef KESTU_TEST_GUI
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");

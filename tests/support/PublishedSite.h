@@ -16,13 +16,19 @@ struct FixtureRelease {
     QString version;
     QString minimumSystem = {};
     QString build = QStringLiteral("1");
+    // Signed by another team than the launcher trusts.
+    bool otherTeam = false;
+    // The executable's content; empty: the bundle's default script.
+    QByteArray script = {};
+    // Bytes of random data in a resource, for a release of some size.
+    qsizetype padding = 0;
 };
 
 class PublishedSite {
 public:
     PublishedSite();
 
-    const QString &folder() const { return m_folder.path(); }
+    QString folder() const { return m_folder.path(); }
     Catalog &catalog() { return m_catalog; }
 
     // Adds an app with released (signed, notarised) bundles of the given versions.

@@ -1,14 +1,16 @@
-#include "ModelFixture.h"
+#include "PublishedSite.h"
 
 #include "install/Checksum.h"
 #include "support/TestArchives.h"
 #include "support/TestBundle.h"
+#include "support/TestPki.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 
 namespace kestu::test {
@@ -61,7 +63,19 @@ void PublishedSite::addRelease(const QString &id, const FixtureRelease &release)
     QTemporaryDir content;
     TestBundle bundle(content.path(),
                       specFor(app->name, app->bundleID, release.version, release.build, release.minimumSystem));
-    bundle.release();
+    if (release.padding > 0) {
+        QByteArray noise(release.padding, Qt::Uninitialized);
+        QRandomGenerator::global()->fillRange(reinterpret_cast<quint32 *>(noise.data()), noise.size() / 4);
+        bundle.write("Contents/Resources/noise.bin", noise);
+    }
+    if (!release.script.isEmpty())
+        bundle.write(bundle.executable(), release.script);
+    if (release.otherTeam) {
+        bundle.sign(TestPki::shared().otherTeam());
+        bundle.notarize(TestPki::shared().notary());
+    } else {
+        bundle.release();
+    }
     const QString file = "downloads/" + id + "-" + release.version + ".zip";
     makeZip(content.path(), folder() + "/" + file);
     Release entry;

@@ -1,0 +1,184 @@
+// The built program's self-test against nginx serving a publication over HTTPS, and
+// against the same publication as a local file.
+#include "support/PublishedSite.h"
+#include "support/TestPki.h"
+#include "support/TestTls.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <openssl/pem.h>
+
+#include <unistd.h>
+
+using namespace kestu::test;
+
+namespace {
+
+bool writePem(const QString &path, const TlsIdentity &identity, bool key)
+{
+    BIO *bio = BIO_new(BIO_s_mem());
+    const int ok = key ? PEM_write_bio_PrivateKey(bio, identity.key.get(), nullptr, nullptr, 0, nullptr, nullptr)
+                       : PEM_write_bio_X509(bio, identity.certificate.get());
+    char *data = nullptr;
+    const long size = BIO_get_mem_data(bio, &data);
+    QFile file(path);
+    const bool written = ok && file.open(QIODevice::WriteOnly) && file.write(data, size) == size;
+    BIO_free(bio);
+    return written;
+}
+
+int freePort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort();
+}
+
+// nginx on 127.0.0.1 serving `site` under /kestu/ over HTTPS, stopped on destruction.
+class Nginx {
+public:
+    Nginx(const QString &site, const TestCertificateAuthority &authority) : m_port(freePort())
+    {
+        const QString dir = m_folder.path();
+        EXPECT_TRUE(writePem(dir + "/server.pem", m_identity = authority.issueServerIdentity(), false));
+        EXPECT_TRUE(writePem(dir + "/server.key", m_identity, true));
+        QFile conf(dir + "/nginx.conf");
+        EXPECT_TRUE(conf.open(QIODevice::WriteOnly));
+        QString text;
+        if (::geteuid() == 0)
+            text += "user root;\n"; // the workers read the test's private folders
+        text += QString("worker_processes 1;\npid %1/nginx.pid;\nerror_log %1/error.log;\n"
+                        "events { worker_connections 64; }\n"
+                        "http {\n  access_log off;\n"
+                        "  client_body_temp_path %1/body; proxy_temp_path %1/proxy; fastcgi_temp_path %1/fcgi;\n"
+                        "  uwsgi_temp_path %1/uwsgi; scgi_temp_path %1/scgi;\n"
+                        "  types { application/json json; application/octet-stream zip dmg; }\n"
+                        "  server {\n    listen 127.0.0.1:%2 ssl;\n"
+                        "    ssl_certificate %1/server.pem;\n    ssl_certificate_key %1/server.key;\n"
+                        "    location /kestu/ { alias %3/; }\n  }\n}\n")
+                    .arg(dir)
+                    .arg(m_port)
+                    .arg(site);
+        conf.write(text.toUtf8());
+        conf.close();
+        m_process.setProcessChannelMode(QProcess::MergedChannels);
+        m_process.start("/usr/sbin/nginx", {"-p", dir, "-c", dir + "/nginx.conf", "-g", "daemon off;"});
+        EXPECT_TRUE(m_process.waitForStarted());
+        for (int i = 0; i < 100; ++i) {
+            QTcpSocket socket;
+            socket.connectToHost(QHostAddress::LocalHost, quint16(m_port));
+            if (socket.waitForConnected(100))
+                return;
+            QThread::msleep(50);
+        }
+        ADD_FAILURE() << "nginx did not start: " << m_process.readAll().toStdString();
+    }
+    ~Nginx()
+    {
+        m_process.terminate();
+        if (!m_process.waitForFinished(5000))
+            m_process.kill();
+    }
+    QString address() const { return QString("https://127.0.0.1:%1/kestu/katalog.json").arg(m_port); }
+
+private:
+    QTemporaryDir m_folder;
+    TlsIdentity m_identity;
+    int m_port;
+    QProcess m_process;
+};
+
+struct Outcome {
+    int status;
+    QString output;
+};
+
+class SelfTestEndToEnd : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        // A release of some megabytes, so that its download reports progress on the way.
+        FixtureRelease large{"1.0"};
+        large.padding = 4 * 1024 * 1024;
+        site.addApp("most", "Most", {large});
+        site.addApp("pære", "Kestu Pære", {{"2.0"}, {"2.1"}});
+        site.addApp("snart", "Snart", {});
+        site.write();
+    }
+
+    Outcome selfTest(const QString &address)
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("HOME", scratch.filePath("home"));
+        environment.insert("XDG_CONFIG_HOME", scratch.filePath("config"));
+        environment.insert("XDG_CACHE_HOME", scratch.filePath("cache"));
+        environment.insert("TMPDIR", scratch.path());
+        environment.insert("SSL_CERT_FILE", authority.certificateFile());
+        environment.insert("KESTU_ANCHORS", TestPki::shared().anchors());
+        environment.insert("no_proxy", "127.0.0.1,localhost");
+        environment.insert("NO_PROXY", "127.0.0.1,localhost");
+        QProcess process;
+        process.setProcessEnvironment(environment);
+        process.start(KESTU_EXECUTABLE, {"-selftest-ui", address, scratch.filePath("Programmer"), "-sprog", "da"});
+        EXPECT_TRUE(process.waitForFinished(300000));
+        return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput())};
+    }
+
+    TrustedCertificateAuthority authority;
+    PublishedSite site;
+    QTemporaryDir scratch;
+};
+
+TEST_F(SelfTestEndToEnd, PassesOverHttpsFromNginx)
+{
+    Nginx nginx(site.folder(), authority);
+    const Outcome outcome = selfTest(nginx.address());
+    EXPECT_EQ(outcome.status, 0) << outcome.output.toStdString();
+    EXPECT_TRUE(outcome.output.endsWith("Alt bestået.\n")) << outcome.output.toStdString();
+    EXPECT_TRUE(outcome.output.contains("OK    listen hentet: 3 apps\n"));
+    EXPECT_TRUE(outcome.output.contains("OK    hentningen meldte fremdrift undervejs ("));
+    EXPECT_TRUE(outcome.output.contains("OK    filen var væk fra serveren, listen hentet igen: "));
+    EXPECT_FALSE(outcome.output.contains("FEJL"));
+}
+
+TEST_F(SelfTestEndToEnd, PassesFromALocalCatalogWithoutTheNetworkChecks)
+{
+    const Outcome outcome = selfTest(site.folder() + "/katalog.json");
+    EXPECT_EQ(outcome.status, 0) << outcome.output.toStdString();
+    EXPECT_TRUE(outcome.output.endsWith("Alt bestået.\n"));
+    EXPECT_FALSE(outcome.output.contains("fremdrift"));
+    EXPECT_FALSE(outcome.output.contains("væk fra serveren"));
+    EXPECT_TRUE(outcome.output.contains("OK    2 apps kan installeres, 0 ligger allerede i mappen\n"));
+    EXPECT_TRUE(outcome.output.contains("OK    Opdater alle: 2 af 2 hentet på én gang og opdateret\n"));
+    EXPECT_TRUE(outcome.output.contains("OK    forkert kontrolsum: afvist, og intet lagt i mappen\n"));
+}
+
+TEST_F(SelfTestEndToEnd, AnotherTeamsReleaseFails)
+{
+    site.addApp("fremmed", "Fremmed", {{"1.0", {}, "1", true}});
+    site.write();
+    const Outcome outcome = selfTest(site.folder() + "/katalog.json");
+    EXPECT_EQ(outcome.status, 1) << outcome.output.toStdString();
+    EXPECT_TRUE(outcome.output.contains(
+        "FEJL  Fremmed 1.0: installeret, signaturen hel — Appen er ikke signeret af QuorelApps og notariseret hos "
+        "Apple. Den er ikke installeret.\n"))
+        << outcome.output.toStdString();
+    EXPECT_TRUE(outcome.output.endsWith(" fejl.\n"));
+}
+
+TEST_F(SelfTestEndToEnd, UnusableAddress)
+{
+    const Outcome outcome = selfTest("ftp://quorel.example/k.json");
+    EXPECT_EQ(outcome.status, 2);
+    EXPECT_EQ(outcome.output, "FEJL: adressen kan ikke bruges\n");
+}
+
+} // namespace
