@@ -572,4 +572,65 @@ TEST_F(AppModelTest, WatchingReadsTheCacheAndChecksFirstWithoutOne)
     EXPECT_EQ(catalogHits(), 1) << "with a cache and automatic checks off, nothing is fetched";
 }
 
+TEST_F(AppModelTest, ConfiguredCatalogAndFoldersAreUsedWhenUsable)
+{
+    defaults->setValue("katalog", "ftp://quorel.example/k.json");
+    defaults->setValue("programmer", "~/Mine Apps");
+    AppModel unusable(*settings, std::nullopt, std::nullopt, false);
+    EXPECT_EQ(unusable.store().address(), QUrl(AppModel::standardAddress())) << "an unusable address is ignored";
+    EXPECT_EQ(unusable.directories(), QStringList{QDir::homePath() + "/Mine Apps"});
+    EXPECT_EQ(unusable.downloads(), scratch.filePath("cache") + "/dk.quorelmedia.kestulauncher/Hentet");
+    EXPECT_EQ(unusable.store().cache(), scratch.filePath("cache") + "/dk.quorelmedia.kestulauncher/katalog.json");
+
+    defaults->setValue("katalog", " ~/katalog.json ");
+    defaults->remove("programmer");
+    AppModel usable(*settings, std::nullopt, std::nullopt, false);
+    EXPECT_EQ(usable.store().address(), QUrl::fromLocalFile(QDir::homePath() + "/katalog.json"));
+    EXPECT_EQ(usable.directories(), (QStringList{"/Applications", QDir::homePath() + "/Applications"}));
+}
+
+TEST_F(AppModelTest, StandardAddressWithoutABundleIsTheBuiltInOne)
+{
+    EXPECT_EQ(AppModel::standardAddress(), "https://quorelmedia.dk/kestu/katalog.json");
+    EXPECT_TRUE(AppModel::standardAddress().endsWith("/kestu/katalog.json"));
+}
+
+TEST_F(AppModelTest, AppsSharingAnIdOrBundleIdentifierDoNotMixUp)
+{
+    site.addApp("most", "Most", {{"1.0"}});
+    site.addApp("most", "Most igen", {{"2.0"}});
+    site.catalog().apps[1].bundleID = "dk.quorelmedia.most";
+    AppModel &m = serveAndMake();
+    check();
+    EXPECT_EQ(m.entries().size(), 2);
+    EXPECT_EQ(m.entry("most")->app.name, "Most") << "the first app with the id";
+    m.install(*m.entry("most"));
+    m.install(m.entries()[1]); // the same id is busy: nothing starts twice
+    ASSERT_TRUE(waitIdle("most"));
+    EXPECT_FALSE(m.activity("most").has_value());
+    EXPECT_EQ(m.entries()[0].status, AppStatus::upToDate());
+}
+
+TEST_F(AppModelTest, VisibleListFollowsFilterSearchAndSort)
+{
+    site.addApp("b", "Bær", {{"1.0"}});
+    site.addApp("a", "Æble", {{"1.0"}});
+    installOldCopy(apps(), "Bær", "dk.quorelmedia.b", "0.5");
+    AppModel &m = serveAndMake();
+    check();
+    settings->setSort(SortOrder::name);
+    QStringList names;
+    for (const AppEntry &e : m.visible())
+        names.append(e.app.name);
+    EXPECT_EQ(names, (QStringList{"Bær", "Æble"}));
+    m.setFilter(Filter::updates);
+    EXPECT_EQ(m.visible().size(), 1);
+    m.setSearch("  æb\t");
+    EXPECT_TRUE(m.visible().isEmpty());
+    EXPECT_EQ(m.count(Filter::updates), 1) << "the search does not narrow counts";
+    m.setFilter(Filter::all);
+    ASSERT_EQ(m.visible().size(), 1);
+    EXPECT_EQ(m.visible().first().id(), "a");
+}
+
 } // namespace
