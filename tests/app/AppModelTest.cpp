@@ -5,6 +5,7 @@
 #include "platform/Notifier.h"
 #include "support/TestPki.h"
 #include "support/TestServer.h"
+#include "support/HttpsSuite.h"
 #include "support/TestTls.h"
 
 #include <gtest/gtest.h>
@@ -54,19 +55,8 @@ public:
 
 const QDateTime start(QDate(2026, 12, 13), QTime(12, 0), Qt::UTC);
 
-class AppModelTest : public ::testing::Test {
+class AppModelTest : public HttpsSuite {
 protected:
-    static void SetUpTestSuite()
-    {
-        TestServer::bypassProxies();
-        authority = new TrustedCertificateAuthority;
-    }
-    static void TearDownTestSuite()
-    {
-        delete authority;
-        authority = nullptr;
-    }
-
     void SetUp() override
     {
         anchors = std::make_unique<ScopedAnchors>(TestPki::shared().anchors());
@@ -131,7 +121,6 @@ protected:
         return process;
     }
 
-    static inline TrustedCertificateAuthority *authority = nullptr;
     static inline const QString suiteName = "dk.quorelmedia.kestulauncher.modeltest";
     QTemporaryDir scratch;
     std::unique_ptr<ScopedAnchors> anchors;

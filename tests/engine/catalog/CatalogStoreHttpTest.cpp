@@ -2,6 +2,7 @@
 #include "catalog/CatalogStore.h"
 #include "platform/ErrorMessage.h"
 #include "support/TestServer.h"
+#include "support/HttpsSuite.h"
 #include "support/TestTls.h"
 
 #include <gtest/gtest.h>
@@ -19,19 +20,8 @@ namespace {
 const QByteArray good = R"({"format":1,"publisher":{"name":"Quorel"},"apps":[]})";
 const QByteArray older = R"({"format":1,"publisher":{"name":"Old"},"apps":[]})";
 
-class CatalogStoreHttp : public ::testing::Test {
+class CatalogStoreHttp : public HttpsSuite {
 protected:
-    static void SetUpTestSuite()
-    {
-        TestServer::bypassProxies();
-        authority = new TrustedCertificateAuthority;
-    }
-    static void TearDownTestSuite()
-    {
-        delete authority;
-        authority = nullptr;
-    }
-
     void SetUp() override
     {
         https.serve("/kestu/katalog.json", good, "application/json")
@@ -73,7 +63,6 @@ protected:
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<none>");
     }
 
-    static inline TrustedCertificateAuthority *authority = nullptr;
     QTemporaryDir scratch;
     TestServer https{authority->issueServerIdentity()};
     TestServer http;

@@ -1,6 +1,7 @@
 #include "install/Downloader.h"
 #include "platform/ErrorMessage.h"
 #include "support/TestServer.h"
+#include "support/HttpsSuite.h"
 #include "support/TestTls.h"
 
 #include <gtest/gtest.h>
@@ -42,19 +43,8 @@ void writeFile(const QString &path, const QByteArray &bytes)
     file.write(bytes);
 }
 
-class DownloadTest : public ::testing::Test {
+class DownloadTest : public HttpsSuite {
 protected:
-    static void SetUpTestSuite()
-    {
-        TestServer::bypassProxies();
-        authority = new TrustedCertificateAuthority;
-    }
-    static void TearDownTestSuite()
-    {
-        delete authority;
-        authority = nullptr;
-    }
-
     // Unfinished files left in the destination's folder.
     QStringList leftovers() const
     {
@@ -69,7 +59,6 @@ protected:
                                    [this](double fraction) { reports.append(fraction); }, cancel);
     }
 
-    static inline TrustedCertificateAuthority *authority = nullptr;
     TestServer server{authority->issueServerIdentity()};
     QTemporaryDir scratch;
     QString folder = scratch.filePath("Caches/downloads");

@@ -1,6 +1,7 @@
 #include "platform/ErrorMessage.h"
 #include "platform/HttpClient.h"
 #include "support/TestServer.h"
+#include "support/HttpsSuite.h"
 #include "support/TestTls.h"
 
 #include <gtest/gtest.h>
@@ -21,19 +22,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-class HttpClientTest : public ::testing::Test {
+class HttpClientTest : public HttpsSuite {
 protected:
-    static void SetUpTestSuite()
-    {
-        TestServer::bypassProxies();
-        authority = new TrustedCertificateAuthority;
-    }
-    static void TearDownTestSuite()
-    {
-        delete authority;
-        authority = nullptr;
-    }
-
     static HttpRequest requestFor(const QUrl &url)
     {
         HttpRequest request;
@@ -50,7 +40,6 @@ protected:
         return std::get<TransferError>(result.error());
     }
 
-    static inline TrustedCertificateAuthority *authority = nullptr;
     TestServer https{authority->issueServerIdentity()};
     TestServer http;
 };
