@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QLocale>
 #include <QProcess>
 #include <QRegularExpression>
@@ -211,14 +212,22 @@ TEST_F(PublishCommand, FailurePrintsTheLogSoFarAndTheMessage)
 TEST_F(PublishCommand, RelativePathsAreTakenFromTheWorkingFolder)
 {
     releaseFile("Most-1.0.zip", "Most", "dk.quorelmedia.most", "1.0");
+    QImage artwork(512, 512, QImage::Format_RGB32);
+    artwork.fill(Qt::darkYellow);
+    ASSERT_TRUE(artwork.save(kilde + "/most.jpg"));
     writeSource(R"({"publisher":{"name":"Q"},"apps":[{"id":"most","name":"Kestu Most","bundleID":"dk.quorelmedia.most",
-                  "tagline":"x","releases":[{"file":"Most-1.0.zip"}]}]})");
+                  "tagline":"x","icon":"most.jpg","releases":[{"file":"Most-1.0.zip"}]}]})");
     const RunResult r = run({"-publish", "kilde/kilde.json", "ud/./site/", "-sprog", "da"}, scratch.path());
     EXPECT_EQ(r.exitCode, 0) << r.output.toStdString();
     EXPECT_TRUE(r.output.endsWith("\n" + scratch.filePath("ud/site") + "/katalog.json: 1 apps, 1 filer, "
                                   + sizeText(releaseBytes, "da_DK") + '\n'))
         << r.output.toStdString();
     EXPECT_TRUE(QFile::exists(scratch.filePath("ud/site/downloads/most-1.0.zip")));
+    // The command has no window system, and needs none for the icon.
+    const QImage icon(scratch.filePath("ud/site/icons/most.png"));
+    EXPECT_EQ(icon.size(), QSize(256, 256));
+    EXPECT_EQ(qAlpha(icon.pixel(0, 0)), 0);
+    EXPECT_EQ(qAlpha(icon.pixel(128, 128)), 255);
 }
 
 } // namespace
