@@ -35,17 +35,17 @@ const Fixture &fixture()
     static const Fixture *made = [] {
         auto *f = new Fixture;
         qputenv("KESTU_ANCHORS", TestPki::shared().anchors().toLocal8Bit());
-        BundleSpec spec;
-        spec.name = "Stor";
-        spec.identifier = "dk.quorelmedia.stor";
+        BundleShape shape;
+        shape.name = "Stor";
+        shape.identifier = "dk.quorelmedia.stor";
         QRandomGenerator generator(11);
         for (int i = 0; i < fileCount; ++i) {
             QByteArray data(fileSize, Qt::Uninitialized);
             generator.fillRange(reinterpret_cast<quint32 *>(data.data()), data.size() / 4);
-            spec.files.insert(QString("Contents/Resources/data-%1.bin").arg(i), data);
+            shape.files.insert(QString("Contents/Resources/data-%1.bin").arg(i), data);
         }
         const QString content = f->folder.filePath("content");
-        TestBundle bundle(content, spec);
+        TestBundle bundle(content, shape);
         bundle.release();
         f->zip = f->folder.filePath("stor-1.0.zip");
         f->image = f->folder.filePath("stor-1.0.dmg");
@@ -53,7 +53,7 @@ const Fixture &fixture()
         makeDiskImage(content, f->image);
         f->app.id = "stor";
         f->app.name = "Stor";
-        f->app.bundleID = spec.identifier;
+        f->app.bundleID = shape.identifier;
         for (auto [file, release] : {std::pair{f->zip, &f->zipRelease}, std::pair{f->image, &f->imageRelease}}) {
             release->version = "1.0";
             release->file = QFileInfo(file).fileName();

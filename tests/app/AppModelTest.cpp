@@ -118,6 +118,8 @@ protected:
         process->start(bundle + "/Contents/MacOS/" + name, {});
         EXPECT_TRUE(process->waitForStarted());
         processes.append(process);
+        const QString ready = QDir::tempPath() + "/ready-" + QString::number(process->processId());
+        EXPECT_TRUE(spinUntil([&] { return QFile::exists(ready); }, 10s)) << "the app never got ready";
         return process;
     }
 

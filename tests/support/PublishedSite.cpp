@@ -17,17 +17,17 @@ namespace kestu::test {
 
 namespace {
 
-BundleSpec specFor(const QString &name, const QString &bundleID, const QString &version, const QString &build,
+BundleShape specFor(const QString &name, const QString &bundleID, const QString &version, const QString &build,
                    const QString &minimumSystem)
 {
-    BundleSpec spec;
-    spec.name = name;
-    spec.identifier = bundleID;
-    spec.version = version;
-    spec.build = build;
+    BundleShape shape;
+    shape.name = name;
+    shape.identifier = bundleID;
+    shape.version = version;
+    shape.build = build;
     if (!minimumSystem.isEmpty())
-        spec.info.insert("LSMinimumSystemVersion", minimumSystem);
-    return spec;
+        shape.info.insert("LSMinimumSystemVersion", minimumSystem);
+    return shape;
 }
 
 } // namespace
@@ -135,15 +135,20 @@ QString installOldCopy(const QString &folder, const QString &name, const QString
     return bundle.path();
 }
 
+namespace {
+// Written once the script's signal handling is in place.
+const QByteArray readyLine = "touch \"${TMPDIR:-/tmp}/ready-$$\"\n";
+} // namespace
+
 QByteArray quitsAfter(double delay)
 {
-    return "#!/bin/sh\ntrap 'sleep " + QByteArray::number(delay) + "; exit 0' TERM\n"
+    return "#!/bin/sh\ntrap 'sleep " + QByteArray::number(delay) + "; exit 0' TERM\n" + readyLine +
            "i=0; while [ $i -lt 600 ]; do sleep 0.1; i=$((i+1)); done\n";
 }
 
 QByteArray ignoresTerminate()
 {
-    return "#!/bin/sh\ntrap '' TERM\ni=0; while [ $i -lt 600 ]; do sleep 0.1; i=$((i+1)); done\n";
+    return "#!/bin/sh\ntrap '' TERM\n" + readyLine + "i=0; while [ $i -lt 600 ]; do sleep 0.1; i=$((i+1)); done\n";
 }
 
 } // namespace kestu::test

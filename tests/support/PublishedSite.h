@@ -58,7 +58,8 @@ QString installOldCopy(const QString &folder, const QString &name, const QString
                        const QByteArray &script = {});
 
 // Scripts for apps that run: one that quits `delay` seconds after SIGTERM, one that
-// ignores SIGTERM. Both otherwise run for a minute at most.
+// ignores SIGTERM. Both otherwise run for a minute at most, and touch
+// "$TMPDIR/ready-<pid>" once their signal handling is in place.
 QByteArray quitsAfter(double delay);
 QByteArray ignoresTerminate();
 

@@ -10,28 +10,28 @@
 
 namespace kestu::test {
 
-TestBundle::TestBundle(const QString &folder, BundleSpec spec)
-    : m_spec(std::move(spec)), m_path(QDir(folder).filePath(m_spec.name + QStringLiteral(".app")))
+TestBundle::TestBundle(const QString &folder, BundleShape shape)
+    : m_shape(std::move(shape)), m_path(QDir(folder).filePath(m_shape.name + QStringLiteral(".app")))
 {
     QVariantMap info{
-        {QStringLiteral("CFBundleIdentifier"), m_spec.identifier},
-        {QStringLiteral("CFBundleName"), m_spec.name},
-        {QStringLiteral("CFBundleShortVersionString"), m_spec.version},
-        {QStringLiteral("CFBundleVersion"), m_spec.build},
-        {QStringLiteral("CFBundleExecutable"), m_spec.name},
+        {QStringLiteral("CFBundleIdentifier"), m_shape.identifier},
+        {QStringLiteral("CFBundleName"), m_shape.name},
+        {QStringLiteral("CFBundleShortVersionString"), m_shape.version},
+        {QStringLiteral("CFBundleVersion"), m_shape.build},
+        {QStringLiteral("CFBundleExecutable"), m_shape.name},
         {QStringLiteral("CFBundlePackageType"), QStringLiteral("APPL")},
     };
-    info.insert(m_spec.info);
+    info.insert(m_shape.info);
     write(QStringLiteral("Contents/Info.plist"), PropertyList::toXml(info));
-    write(executable(), QStringLiteral("#!/bin/sh\necho '%1 %2'\n").arg(m_spec.name, m_spec.version).toUtf8());
+    write(executable(), QStringLiteral("#!/bin/sh\necho '%1 %2'\n").arg(m_shape.name, m_shape.version).toUtf8());
     if (!QFile::setPermissions(file(executable()), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
                                                      | QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther
                                                      | QFile::ExeOther))
         ADD_FAILURE() << "cannot make " << executable().toStdString() << " executable";
     write(resource, QByteArrayLiteral("Kestu test resource\n"));
-    if (m_spec.symlink && !QFile::link(QStringLiteral("readme.txt"), file(link)))
+    if (m_shape.symlink && !QFile::link(QStringLiteral("readme.txt"), file(link)))
         ADD_FAILURE() << "cannot make the link " << link.toStdString();
-    for (auto it = m_spec.files.constBegin(); it != m_spec.files.constEnd(); ++it)
+    for (auto it = m_shape.files.constBegin(); it != m_shape.files.constEnd(); ++it)
         write(it.key(), it.value());
 }
 
@@ -42,7 +42,7 @@ QString TestBundle::file(const QString &relative) const
 
 QString TestBundle::executable() const
 {
-    return QStringLiteral("Contents/MacOS/") + m_spec.name;
+    return QStringLiteral("Contents/MacOS/") + m_shape.name;
 }
 
 void TestBundle::write(const QString &relative, const QByteArray &bytes) const

@@ -10,7 +10,7 @@
 namespace kestu::test {
 
 // What a test app bundle holds.
-struct BundleSpec {
+struct BundleShape {
     QString name = QStringLiteral("Foo"); // the folder is <name>.app; also the executable's name
     QString identifier = QStringLiteral("dk.quorelmedia.foo");
     QString version = QStringLiteral("1.0"); // CFBundleShortVersionString
@@ -24,7 +24,7 @@ struct BundleSpec {
 //   <name>.app/Contents/Info.plist          identifier, name, version, build, executable
 //   <name>.app/Contents/MacOS/<name>        a shell script, mode 0755
 //   <name>.app/Contents/Resources/readme.txt
-//   <name>.app/Contents/Resources/current   -> readme.txt (when spec.symlink)
+//   <name>.app/Contents/Resources/current   -> readme.txt (when shape.symlink)
 // It starts unsealed; sign() and notarize() seal it as kestusign does. Failures are
 // reported to GoogleTest. For example:
 //   QTemporaryDir dir;
@@ -37,10 +37,10 @@ public:
     static inline const QString link = QStringLiteral("Contents/Resources/current");
 
     // Writes the bundle into `folder` (made when missing).
-    explicit TestBundle(const QString &folder, BundleSpec spec = {});
+    explicit TestBundle(const QString &folder, BundleShape shape = {});
 
     const QString &path() const { return m_path; }
-    const BundleSpec &spec() const { return m_spec; }
+    const BundleShape &shape() const { return m_shape; }
     // The absolute path of something inside the bundle.
     QString file(const QString &relative) const;
     // The executable, relative to the bundle.
@@ -57,7 +57,7 @@ public:
     TestBundle &release(const TestPki &pki = TestPki::shared());
 
 private:
-    BundleSpec m_spec;
+    BundleShape m_shape;
     QString m_path;
 };
 

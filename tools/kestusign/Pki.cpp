@@ -88,7 +88,7 @@ bool setSerial(X509 *certificate)
     return number && BN_to_ASN1_INTEGER(number.get(), X509_get_serialNumber(certificate));
 }
 
-Result<X509Ptr, SigningError> makeCertificate(const CertificateSpec &spec, EVP_PKEY *key, X509 *issuer,
+Result<X509Ptr, SigningError> makeCertificate(const CertificateShape &shape, EVP_PKEY *key, X509 *issuer,
                                               EVP_PKEY *issuerKey)
 {
     X509Ptr certificate(X509_new());
@@ -97,20 +97,20 @@ Result<X509Ptr, SigningError> makeCertificate(const CertificateSpec &spec, EVP_P
     X509 *self = certificate.get();
     X509_NAME *subject = X509_get_subject_name(self);
     bool ok = X509_set_version(self, X509_VERSION_3) == 1 && setSerial(self)
-        && X509_time_adj_ex(X509_getm_notBefore(self), spec.expired ? -2 * 365 : -1, 0, nullptr)
-        && X509_time_adj_ex(X509_getm_notAfter(self), spec.expired ? -365 : 20 * 365, 0, nullptr)
+        && X509_time_adj_ex(X509_getm_notBefore(self), shape.expired ? -2 * 365 : -1, 0, nullptr)
+        && X509_time_adj_ex(X509_getm_notAfter(self), shape.expired ? -365 : 20 * 365, 0, nullptr)
         && X509_set_pubkey(self, key) == 1 && addName(subject, "C", QStringLiteral("DK"))
         && addName(subject, "O", QStringLiteral("Kestu Test"))
-        && (spec.unit.isEmpty() || addName(subject, "OU", spec.unit)) && addName(subject, "CN", spec.commonName)
+        && (shape.unit.isEmpty() || addName(subject, "OU", shape.unit)) && addName(subject, "CN", shape.commonName)
         && X509_set_issuer_name(self, issuer ? X509_get_subject_name(issuer) : subject) == 1;
     X509 *signer = issuer ? issuer : self;
-    ok = ok && addExtension(self, signer, NID_basic_constraints, spec.authority ? "critical,CA:TRUE" : "critical,CA:FALSE")
+    ok = ok && addExtension(self, signer, NID_basic_constraints, shape.authority ? "critical,CA:TRUE" : "critical,CA:FALSE")
         && addExtension(self, signer, NID_key_usage,
-                        spec.authority ? "critical,keyCertSign,cRLSign" : "critical,digitalSignature")
+                        shape.authority ? "critical,keyCertSign,cRLSign" : "critical,digitalSignature")
         && addExtension(self, signer, NID_subject_key_identifier, "hash")
         && addExtension(self, signer, NID_authority_key_identifier, "keyid:always")
-        && (spec.authority || addExtension(self, signer, NID_ext_key_usage, "codeSigning"));
-    for (const Marker &marker : spec.markers)
+        && (shape.authority || addExtension(self, signer, NID_ext_key_usage, "codeSigning"));
+    for (const Marker &marker : shape.markers)
         ok = ok && addMarker(self, marker);
     ok = ok && X509_sign(self, issuer ? issuerKey : key, EVP_sha256()) > 0;
     if (!ok)
@@ -120,7 +120,7 @@ Result<X509Ptr, SigningError> makeCertificate(const CertificateSpec &spec, EVP_P
 
 } // namespace
 
-Result<void, SigningError> issue(const QString &folder, const QString &name, const CertificateSpec &spec,
+Result<void, SigningError> issue(const QString &folder, const QString &name, const CertificateShape &shape,
                                  const QString &issuer)
 {
     const QString base = folder + QLatin1Char('/');
@@ -139,7 +139,7 @@ Result<void, SigningError> issue(const QString &folder, const QString &name, con
     const KeyPtr key(EVP_EC_gen("P-256"));
     if (!key)
         return SigningError::crypto(takeError());
-    const auto certificate = makeCertificate(spec, key.get(), issuerCertificate.get(), issuerKey.get());
+    const auto certificate = makeCertificate(shape, key.get(), issuerCertificate.get(), issuerKey.get());
     if (!certificate)
         return certificate.error();
 
@@ -161,7 +161,7 @@ Result<void, SigningError> make(const QString &folder, const QString &team)
     const QString otherTeam = QStringLiteral("OTHERTEAM1");
     const struct {
         const char *name;
-        CertificateSpec spec;
+        CertificateShape shape;
         const char *issuer;
     } plan[] = {
         {"root", {QStringLiteral("Kestu Test Root CA"), {}, true, {}}, ""},
@@ -179,7 +179,7 @@ Result<void, SigningError> make(const QString &folder, const QString &team)
         {"notary", {QStringLiteral("Kestu Test Notary Service"), {}, false, {{notaryMarker}}}, "root"},
     };
     for (const auto &step : plan) {
-        if (auto made = issue(folder, QString::fromLatin1(step.name), step.spec, QString::fromLatin1(step.issuer)); !made)
+        if (auto made = issue(folder, QString::fromLatin1(step.name), step.shape, QString::fromLatin1(step.issuer)); !made)
             return made;
     }
     return {};

@@ -22,7 +22,7 @@ struct Marker {
     bool critical = true;
 };
 
-struct CertificateSpec {
+struct CertificateShape {
     QString commonName;
     QString unit; // organisational unit; none when empty
     bool authority = false;
@@ -32,7 +32,7 @@ struct CertificateSpec {
 
 // Makes a fresh EC P-256 key and a certificate for it, issued by NAME `issuer` of the
 // same folder, or self-signed when `issuer` is empty.
-Result<void, SigningError> issue(const QString &folder, const QString &name, const CertificateSpec &spec,
+Result<void, SigningError> issue(const QString &folder, const QString &name, const CertificateShape &shape,
                                  const QString &issuer = {});
 
 // Writes the whole set into `folder` (created when missing): root (the anchor),

@@ -35,11 +35,11 @@ const TestPki &foreignPki()
 }
 
 // Leaves of the shared PKI that `kestusign pki` does not make.
-SigningIdentity extraIdentity(const QString &name, const Pki::CertificateSpec &spec)
+SigningIdentity extraIdentity(const QString &name, const Pki::CertificateShape &shape)
 {
     const TestPki &pki = TestPki::shared();
     if (!QFile::exists(pki.folder() + QLatin1Char('/') + name + QStringLiteral(".pem"))) {
-        const auto made = Pki::issue(pki.folder(), name, spec, QStringLiteral("intermediate"));
+        const auto made = Pki::issue(pki.folder(), name, shape, QStringLiteral("intermediate"));
         EXPECT_TRUE(made.ok()) << made.error().message().toStdString();
     }
     return pki.identity(name, QStringLiteral("intermediate"));

@@ -22,9 +22,9 @@ using namespace kestu::test;
 
 namespace {
 
-BundleSpec spec(const QString &version, const QString &name = "Foo", QMap<QString, QByteArray> files = {})
+BundleShape shape(const QString &version, const QString &name = "Foo", QMap<QString, QByteArray> files = {})
 {
-    BundleSpec s;
+    BundleShape s;
     s.version = version;
     s.name = name;
     s.files = std::move(files);
@@ -51,11 +51,11 @@ protected:
     }
 
     // A release file holding a released (signed, notarised) app.
-    QString releaseFile(const BundleSpec &spec, const QString &fileName = "Foo-1.0.zip",
+    QString releaseFile(const BundleShape &shape, const QString &fileName = "Foo-1.0.zip",
                         const std::function<void(TestBundle &)> &tamper = {})
     {
         const QString folder = scratch.filePath("content-" + fileName);
-        TestBundle bundle(folder, spec);
+        TestBundle bundle(folder, shape);
         bundle.release();
         if (tamper)
             tamper(bundle);
@@ -124,7 +124,7 @@ protected:
 TEST_F(InstallerTest, NewInstallGoesIntoAFolderThatIsMadeForIt)
 {
     for (const QString &name : {QString("Foo-1.0.zip"), QString("Foo-1.0.dmg")}) {
-        const QString file = releaseFile(spec("1.0"), name);
+        const QString file = releaseFile(shape("1.0"), name);
         Release release = releaseOf(file);
         release.sha256 = release.sha256.toUpper(); // compared without regard to case
         const QString apps = scratch.filePath("for " + name + "/home/Applications");
@@ -146,10 +146,10 @@ TEST_F(InstallerTest, NewInstallGoesIntoAFolderThatIsMadeForIt)
 TEST_F(InstallerTest, UpdateReplacesTheCopyWhereItIsUnderItsName)
 {
     const QString user = scratch.filePath("home/Applications");
-    TestBundle old(user, spec("1.0", "Foo Old"));
+    TestBundle old(user, shape("1.0", "Foo Old"));
     old.write("Contents/Resources/only-in-old.txt", "old");
     old.release();
-    const QString file = releaseFile(spec("2.0.0", "Foo", {{"Contents/Resources/new.txt", "new"}}));
+    const QString file = releaseFile(shape("2.0.0", "Foo", {{"Contents/Resources/new.txt", "new"}}));
 
     const auto installed = installer.install(file, catalogApp(), releaseOf(file, "2.0"), old.path(),
                                              scratch.filePath("system/Applications"));
@@ -164,7 +164,7 @@ TEST_F(InstallerTest, UpdateReplacesTheCopyWhereItIsUnderItsName)
 
 struct RefusalCase {
     const char *name;
-    BundleSpec spec;
+    BundleShape shape;
     QString releaseVersion;
     QString expectedBundleID;
     std::function<void(TestBundle &)> tamper;
@@ -178,11 +178,11 @@ TEST_P(InstallerRefusal, LeavesTheInstalledCopyAlone)
 {
     const RefusalCase &c = GetParam();
     const QString apps = scratch.filePath("Applications");
-    TestBundle installedCopy(apps, spec("0.9"));
+    TestBundle installedCopy(apps, shape("0.9"));
     installedCopy.release();
     const auto before = snapshot(apps);
 
-    const QString file = releaseFile(c.spec, "Foo-1.0.dmg", c.tamper);
+    const QString file = releaseFile(c.shape, "Foo-1.0.dmg", c.tamper);
     Release release = releaseOf(file, c.releaseVersion);
     if (c.wrongDigest)
         release.sha256 = QString(64, u'0');
@@ -200,27 +200,27 @@ TEST_P(InstallerRefusal, LeavesTheInstalledCopyAlone)
 INSTANTIATE_TEST_SUITE_P(
     Table, InstallerRefusal,
     ::testing::Values(
-        RefusalCase{"checksum", spec("1.0"), "1.0", "dk.quorelmedia.foo", {}, true, InstallError::Kind::checksum},
-        RefusalCase{"wrongVersion", spec("1.2"), "1.3", "dk.quorelmedia.foo", {}, false,
+        RefusalCase{"checksum", shape("1.0"), "1.0", "dk.quorelmedia.foo", {}, true, InstallError::Kind::checksum},
+        RefusalCase{"wrongVersion", shape("1.2"), "1.3", "dk.quorelmedia.foo", {}, false,
                     InstallError::Kind::wrongVersion},
-        RefusalCase{"wrongApp", spec("1.0"), "1.0", "dk.quorelmedia.other", {}, false, InstallError::Kind::wrongApp},
-        RefusalCase{"damaged", spec("1.0"), "1.0", "dk.quorelmedia.foo",
+        RefusalCase{"wrongApp", shape("1.0"), "1.0", "dk.quorelmedia.other", {}, false, InstallError::Kind::wrongApp},
+        RefusalCase{"damaged", shape("1.0"), "1.0", "dk.quorelmedia.foo",
                     [](TestBundle &b) { b.write(TestBundle::resource, "changed after signing"); }, false,
                     InstallError::Kind::damaged},
-        RefusalCase{"otherTeam", spec("1.0"), "1.0", "dk.quorelmedia.foo",
+        RefusalCase{"otherTeam", shape("1.0"), "1.0", "dk.quorelmedia.foo",
                     [](TestBundle &b) {
                         b.sign(TestPki::shared().otherTeam());
                         b.notarize(TestPki::shared().notary());
                     },
                     false, InstallError::Kind::wrongPublisher},
-        RefusalCase{"notNotarized", spec("1.0"), "1.0", "dk.quorelmedia.foo",
+        RefusalCase{"notNotarized", shape("1.0"), "1.0", "dk.quorelmedia.foo",
                     [](TestBundle &b) { b.sign(TestPki::shared().developer()); }, false,
                     InstallError::Kind::wrongPublisher}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(InstallerTest, WrongVersionNamesBoth)
 {
-    const QString file = releaseFile(spec("1.2"));
+    const QString file = releaseFile(shape("1.2"));
     const auto result = installer.install(file, catalogApp(), releaseOf(file, "1.3"), std::nullopt,
                                           scratch.filePath("Applications"));
     ASSERT_FALSE(result.ok());
@@ -232,7 +232,7 @@ TEST_F(InstallerTest, UnwritableDestinationIsCannotWriteForItsFolder)
     QFile blocker(scratch.filePath("blocker"));
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
-    const QString file = releaseFile(spec("1.0"));
+    const QString file = releaseFile(shape("1.0"));
     const QString directory = scratch.filePath("blocker/Applications");
     const auto result = installer.install(file, catalogApp(), releaseOf(file), std::nullopt, directory);
     ASSERT_FALSE(result.ok());
@@ -260,7 +260,7 @@ TEST_F(InstallerTest, StaleStagingFoldersAreSweptButOnesInUseAreNot)
     const int lock = ::open(QFile::encodeName(busy + "/.lock").constData(), O_CREAT | O_RDWR, 0600);
     ASSERT_EQ(::flock(lock, LOCK_EX | LOCK_NB), 0);
 
-    const QString file = releaseFile(spec("1.0"));
+    const QString file = releaseFile(shape("1.0"));
     ASSERT_TRUE(installer.install(file, catalogApp(), releaseOf(file), std::nullopt, apps).ok());
     EXPECT_FALSE(QFile::exists(stale));
     EXPECT_TRUE(QFile::exists(busy));

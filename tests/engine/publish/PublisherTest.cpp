@@ -34,16 +34,16 @@ constexpr quint32 cpuArm64 = 0x0100000c;
 
 // An app "Foto" as the tests' release files hold it: a universal executable for
 // arm64 and x86_64, a build number and a minimum system.
-BundleSpec foto(const QString &version, const QString &identifier = "dk.quorelmedia.foto")
+BundleShape foto(const QString &version, const QString &identifier = "dk.quorelmedia.foto")
 {
-    BundleSpec spec;
-    spec.name = "Foto";
-    spec.identifier = identifier;
-    spec.version = version;
-    spec.build = QString(version).remove('.');
-    spec.info = {{"LSMinimumSystemVersion", "13.0"}};
-    spec.files = {{"Contents/MacOS/Foto", universalMachO({{cpuX86_64, 3}, {cpuArm64, 0}})}};
-    return spec;
+    BundleShape shape;
+    shape.name = "Foto";
+    shape.identifier = identifier;
+    shape.version = version;
+    shape.build = QString(version).remove('.');
+    shape.info = {{"LSMinimumSystemVersion", "13.0"}};
+    shape.files = {{"Contents/MacOS/Foto", universalMachO({{cpuX86_64, 3}, {cpuArm64, 0}})}};
+    return shape;
 }
 
 QByteArray contentOf(const QString &path)
@@ -113,14 +113,14 @@ public:
         qputenv("TMPDIR", oldTmp);
     }
 
-    // A release file in the source folder holding the app of `spec`, released (signed
+    // A release file in the source folder holding the app of `shape`, released (signed
     // and notarised) unless `seal` does something else with it.
-    QString releaseFile(const QString &fileName, const BundleSpec &spec,
+    QString releaseFile(const QString &fileName, const BundleShape &shape,
                         const std::function<void(TestBundle &)> &seal = {})
     {
         const QString content = scratch.filePath("inhold/" + fileName);
         QDir(content).removeRecursively();
-        TestBundle bundle(content, spec);
+        TestBundle bundle(content, shape);
         if (seal)
             seal(bundle);
         else
@@ -250,7 +250,7 @@ TEST_F(PublisherTest, RebuiltFileUnderAPublishedVersionIsRefused)
     const QByteArray catalog = catalogText();
     const QByteArray publishedFile = contentOf(site + "/downloads/foto-2.1.dmg");
 
-    BundleSpec rebuilt = foto("2.1");
+    BundleShape rebuilt = foto("2.1");
     rebuilt.files.insert("Contents/Resources/ny.txt", "rettet\n");
     releaseFile("Foto-2.1.dmg", rebuilt);
     const auto again = publish(now.addDays(1));
@@ -283,7 +283,7 @@ TEST_F(PublisherTest, ReleasesAreSortedNewestFirstKeepingTheOrderOfEqualVersions
 
 TEST_F(PublisherTest, LauncherEntryComesFirst)
 {
-    BundleSpec launcher;
+    BundleShape launcher;
     launcher.name = "Kestu Vezuzudi";
     launcher.identifier = "dk.quorelmedia.kestulauncher";
     launcher.version = "1.1";
