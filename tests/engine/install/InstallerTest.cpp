@@ -40,9 +40,10 @@ protected:
 
     void SetUp() override
     {
+        // The shared PKI outlives this test: made before the temporary folder changes.
+        trust = std::make_unique<ScopedAnchors>(TestPki::shared().anchors());
         QDir().mkpath(scratch.filePath("tmp"));
         qputenv("TMPDIR", scratch.filePath("tmp").toLocal8Bit());
-        trust = std::make_unique<ScopedAnchors>(TestPki::shared().anchors());
     }
     void TearDown() override
     {
