@@ -5,6 +5,7 @@
 #include "platform/Notifier.h"
 #include "support/TestPki.h"
 #include "support/TestServer.h"
+#include "support/Eventually.h"
 #include "support/HttpsSuite.h"
 #include "support/TestTls.h"
 
@@ -24,22 +25,6 @@ using namespace kestu::test;
 using namespace std::chrono_literals;
 
 namespace {
-
-// Turns the event loop until the condition holds or the limit passes.
-template <typename Condition>
-bool spinUntil(Condition condition, std::chrono::milliseconds limit = 30s)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!condition()) {
-        if (clock.elapsed() > limit.count())
-            return false;
-        QEventLoop slice;
-        QTimer::singleShot(10, &slice, &QEventLoop::quit);
-        slice.exec();
-    }
-    return true;
-}
 
 class RecordingNotifier : public Notifier {
 public:
@@ -104,7 +89,7 @@ protected:
     void check(bool byUser = true) { QCoro::waitFor(model->check(byUser)); }
     bool waitIdle(const QString &id, std::chrono::milliseconds limit = 60s)
     {
-        return spinUntil([&] { return !model->hasTask(id); }, limit);
+        return eventually([&] { return !model->hasTask(id); }, limit);
     }
     int catalogHits() const { return https.hits(PublishedSite::catalogRoute()); }
     int downloadHits() const { return https.hits(PublishedSite::downloadsRoute()); }
@@ -119,7 +104,7 @@ protected:
         EXPECT_TRUE(process->waitForStarted());
         processes.append(process);
         const QString ready = QDir::tempPath() + "/ready-" + QString::number(process->processId());
-        EXPECT_TRUE(spinUntil([&] { return QFile::exists(ready); }, 10s)) << "the app never got ready";
+        EXPECT_TRUE(eventually([&] { return QFile::exists(ready); }, 10s)) << "the app never got ready";
         return process;
     }
 
@@ -314,12 +299,12 @@ TEST_F(AppModelTest, CancelLeavesNoMessageAndNoFile)
     slow.apps[0].releases[0].file = https.url("/slow").toString();
     m.setCatalog(slow);
     m.install(*m.entry("most"));
-    spinUntil([&] { return QDir(m.downloads()).exists(); }, 2s);
-    spinUntil([] { return false; }, 300ms);
+    eventually([&] { return QDir(m.downloads()).exists(); }, 2s);
+    eventually([] { return false; }, 300ms);
     m.cancel("most");
     EXPECT_FALSE(m.activity("most").has_value());
-    spinUntil([&] { return downloadsLeft().isEmpty(); }, 5s);
-    spinUntil([] { return false; }, 300ms);
+    eventually([&] { return downloadsLeft().isEmpty(); }, 5s);
+    eventually([] { return false; }, 300ms);
     EXPECT_FALSE(m.activity("most").has_value());
     EXPECT_TRUE(downloadsLeft().isEmpty());
 }
@@ -332,7 +317,7 @@ TEST_F(AppModelTest, InstallAsksBeforeQuittingARunningApp)
     AppModel &m = serveAndMake();
     check();
     startApp(bundle, "Most");
-    ASSERT_TRUE(spinUntil([&] { return !m.running(*m.entry("most")).isEmpty(); }, 5s));
+    ASSERT_TRUE(eventually([&] { return !m.running(*m.entry("most")).isEmpty(); }, 5s));
     m.install(*m.entry("most"));
     ASSERT_TRUE(m.question().has_value());
     EXPECT_EQ(m.question()->identity(), "luk-most");
@@ -342,7 +327,7 @@ TEST_F(AppModelTest, InstallAsksBeforeQuittingARunningApp)
     ASSERT_TRUE(waitIdle("most"));
     EXPECT_FALSE(m.activity("most").has_value()) << m.activity("most")->message().toStdString();
     EXPECT_EQ(m.entry("most")->installed->version, "2.0");
-    EXPECT_TRUE(spinUntil([&] { return QFile::exists(marker); }, 5s)) << "reopened";
+    EXPECT_TRUE(eventually([&] { return QFile::exists(marker); }, 5s)) << "reopened";
 }
 
 TEST_F(AppModelTest, AppThatWillNotQuitIsReported)
@@ -352,7 +337,7 @@ TEST_F(AppModelTest, AppThatWillNotQuitIsReported)
     AppModel &m = serveAndMake();
     check();
     startApp(bundle, "Most");
-    ASSERT_TRUE(spinUntil([&] { return !m.running(*m.entry("most")).isEmpty(); }, 5s));
+    ASSERT_TRUE(eventually([&] { return !m.running(*m.entry("most")).isEmpty(); }, 5s));
     m.setQuitTimeout(1s);
     m.quitAndUpdate(*m.entry("most"));
     ASSERT_TRUE(waitIdle("most", 10s));
@@ -368,7 +353,7 @@ TEST_F(AppModelTest, UninstallMovesToTheTrashUnlessRunning)
     AppModel &m = serveAndMake();
     check();
     QProcess *app = startApp(bundle, "Most");
-    ASSERT_TRUE(spinUntil([&] { return !m.running(*m.entry("most")).isEmpty(); }, 5s));
+    ASSERT_TRUE(eventually([&] { return !m.running(*m.entry("most")).isEmpty(); }, 5s));
     m.uninstall(*m.entry("most"));
     EXPECT_EQ(m.activity("most"), Activity::failed("Most er åben. Luk den, og prøv igen."));
     EXPECT_TRUE(QFile::exists(bundle));
@@ -394,7 +379,7 @@ TEST_F(AppModelTest, UpdateAllSkipsRunningAndBusyAppsAndRetriesFailures)
     AppModel &m = serveAndMake();
     check();
     QProcess *b = startApp(running, "B");
-    ASSERT_TRUE(spinUntil([&] { return !m.running(*m.entry("b")).isEmpty(); }, 5s));
+    ASSERT_TRUE(eventually([&] { return !m.running(*m.entry("b")).isEmpty(); }, 5s));
     // An earlier failure on "a" is retried.
     m.setLastChecked(now);
     m.updateAll();
@@ -449,7 +434,7 @@ TEST_F(AppModelTest, AutomaticInstallationLeavesRunningAppsAlone)
     m.rescan();
     QProcess *b = startApp(running, "B");
     const AppEntry entryB(site.catalog().apps[1], m.installed().value("dk.quorelmedia.b"), false, m.system());
-    ASSERT_TRUE(spinUntil([&] { return !m.running(entryB).isEmpty(); }, 5s));
+    ASSERT_TRUE(eventually([&] { return !m.running(entryB).isEmpty(); }, 5s));
     check(false);
     EXPECT_EQ(m.activity("a"), Activity::downloading(0));
     EXPECT_FALSE(m.activity("b").has_value());
@@ -469,17 +454,17 @@ TEST_F(AppModelTest, ActivationRefreshesOnlyAnOldCatalog)
     check();
     now = start.addSecs(4 * 60);
     m.activated();
-    spinUntil([] { return false; }, 300ms);
+    eventually([] { return false; }, 300ms);
     EXPECT_EQ(catalogHits(), 1);
     now = start.addSecs(6 * 60);
     m.activated();
-    EXPECT_TRUE(spinUntil([&] { return catalogHits() == 2; }, 5s));
+    EXPECT_TRUE(eventually([&] { return catalogHits() == 2; }, 5s));
 
     settings->setChecksAutomatically(false);
     now = start.addSecs(60 * 60);
     m.activated();
     m.periodicCheck();
-    spinUntil([] { return false; }, 300ms);
+    eventually([] { return false; }, 300ms);
     EXPECT_EQ(catalogHits(), 2) << "with automatic checks off only the user's check fetches";
 }
 
@@ -538,7 +523,7 @@ TEST_F(AppModelTest, WithoutWatchingNothingIsRead)
     site.addApp("most", "Most", {{"1.0"}});
     installOldCopy(apps(), "Most", "dk.quorelmedia.most", "1.0");
     AppModel &m = serveAndMake();
-    spinUntil([] { return false; }, 200ms);
+    eventually([] { return false; }, 200ms);
     EXPECT_FALSE(m.catalog().has_value());
     EXPECT_TRUE(m.installed().isEmpty());
     EXPECT_EQ(catalogHits(), 0);
@@ -554,12 +539,12 @@ TEST_F(AppModelTest, WatchingReadsTheCacheAndChecksFirstWithoutOne)
     https.start();
     // Automatic checks are off, but without a cache the first start fetches anyway.
     auto &m = makeModel(site.address(https), true);
-    ASSERT_TRUE(spinUntil([&] { return m.catalog().has_value() && !m.isChecking(); }, 10s));
+    ASSERT_TRUE(eventually([&] { return m.catalog().has_value() && !m.isChecking(); }, 10s));
     EXPECT_EQ(catalogHits(), 1);
     model.reset();
     auto &again = makeModel(site.address(https), true);
     EXPECT_TRUE(again.catalog().has_value()) << "read from the cache";
-    spinUntil([] { return false; }, 300ms);
+    eventually([] { return false; }, 300ms);
     EXPECT_EQ(catalogHits(), 1) << "with a cache and automatic checks off, nothing is fetched";
 }
 

@@ -1,5 +1,7 @@
 #include "platform/Notifier.h"
 
+#include "support/Eventually.h"
+
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -13,6 +15,8 @@
 #include <QThread>
 
 using namespace kestu;
+
+using kestu::test::eventually;
 
 namespace {
 
@@ -42,19 +46,6 @@ public slots:
         return replacesId != 0 ? replacesId : uint(40 + calls.size());
     }
 };
-
-template <typename F>
-bool eventually(F done)
-{
-    const QDeadlineTimer deadline(10000);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(5);
-    }
-    return true;
-}
 
 // A private session bus: its own dbus-daemon, with no services to start on demand.
 class NotifierTest : public ::testing::Test {

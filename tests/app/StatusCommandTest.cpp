@@ -1,6 +1,7 @@
 #include "modes/Headless.h"
 #include "modes/StatusCommand.h"
 #include "platform/PropertyList.h"
+#include "support/ScopedTemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,7 @@
 #include <QTemporaryDir>
 
 using namespace kestu;
+using kestu::test::ScopedTemporaryFolder;
 
 namespace {
 
@@ -37,18 +39,9 @@ INSTANTIATE_TEST_SUITE_P(
 class StatusCommandRun : public ::testing::Test {
 protected:
     QTemporaryDir scratch;
-    QByteArray oldTmp = qgetenv("TMPDIR");
+    ScopedTemporaryFolder tmp;
 
-    void SetUp() override
-    {
-        QDir().mkpath(scratch.filePath("tmp"));
-        qputenv("TMPDIR", scratch.filePath("tmp").toLocal8Bit());
-    }
-    void TearDown() override
-    {
-        qputenv("TMPDIR", oldTmp);
-        QDir(QDir::homePath() + "/Applications").removeRecursively();
-    }
+    void TearDown() override { QDir(QDir::homePath() + "/Applications").removeRecursively(); }
 
     QString write(const QString &name, const QByteArray &bytes)
     {
@@ -65,7 +58,7 @@ protected:
         const int status = Headless::run(QStringList{"Kestulauncher"} + arguments, out);
         out.flush();
         // The throw-away cache never outlives the command.
-        EXPECT_TRUE(QDir(scratch.filePath("tmp")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
+        EXPECT_TRUE(tmp.entries().isEmpty());
         return {status, output};
     }
 };

@@ -1,6 +1,7 @@
 #include "install/Checksum.h"
 #include "install/CodeSignature.h"
 #include "install/Installer.h"
+#include "support/ScopedTemporaryFolder.h"
 #include "support/TestArchives.h"
 #include "support/TestBundle.h"
 #include "support/TestPki.h"
@@ -33,23 +34,11 @@ BundleShape shape(const QString &version, const QString &name = "Foo", QMap<QStr
 
 class InstallerTest : public ::testing::Test {
 protected:
+    // The shared PKI outlives every test: made before the temporary folder changes.
+    const ScopedAnchors trust{TestPki::shared().anchors()};
     QTemporaryDir scratch;
-    QByteArray oldTmp = qgetenv("TMPDIR");
-    std::unique_ptr<ScopedAnchors> trust;
+    ScopedTemporaryFolder tmp;
     const Installer installer{TrustPolicy::kestu()};
-
-    void SetUp() override
-    {
-        // The shared PKI outlives this test: made before the temporary folder changes.
-        trust = std::make_unique<ScopedAnchors>(TestPki::shared().anchors());
-        QDir().mkpath(scratch.filePath("tmp"));
-        qputenv("TMPDIR", scratch.filePath("tmp").toLocal8Bit());
-    }
-    void TearDown() override
-    {
-        trust.reset();
-        qputenv("TMPDIR", oldTmp);
-    }
 
     // A release file holding a released (signed, notarised) app.
     QString releaseFile(const BundleShape &shape, const QString &fileName = "Foo-1.0.zip",
@@ -88,7 +77,7 @@ protected:
 
     QStringList tmpLeftovers() const
     {
-        return QDir(scratch.filePath("tmp")).entryList({"kestulauncher-*"}, QDir::AllEntries | QDir::Hidden);
+        return tmp.entries({"kestulauncher-*"});
     }
     static QStringList entries(const QString &folder)
     {

@@ -2,6 +2,7 @@
 #include "install/OpenedArchive.h"
 #include "install/ZipArchive.h"
 #include "platform/Process.h"
+#include "support/ScopedTemporaryFolder.h"
 #include "support/TestArchives.h"
 
 #include <gtest/gtest.h>
@@ -20,19 +21,9 @@ constexpr quint32 x86_64 = 0x01000007, arm64 = 0x0100000c;
 class OpenedArchiveTest : public ::testing::Test {
 protected:
     QTemporaryDir scratch;
-    QByteArray oldTmp = qgetenv("TMPDIR");
+    ScopedTemporaryFolder tmp;
 
-    void SetUp() override
-    {
-        QDir().mkpath(scratch.filePath("tmp"));
-        qputenv("TMPDIR", scratch.filePath("tmp").toLocal8Bit());
-    }
-    void TearDown() override { qputenv("TMPDIR", oldTmp); }
-
-    QStringList leftovers() const
-    {
-        return QDir(scratch.filePath("tmp")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
-    }
+    QStringList leftovers() const { return tmp.entries(); }
     QString content(const QString &name) const
     {
         const QString path = scratch.filePath("content/" + name);
@@ -69,7 +60,7 @@ TEST_P(OpenedArchiveKinds, FindsTheExpectedAppAndCloses)
     const OpenedArchive &archive = **opened;
     EXPECT_EQ(archive.app().bundleID, "dk.second");
     EXPECT_EQ(archive.app().version, "2.0");
-    EXPECT_TRUE(archive.app().url.startsWith(scratch.filePath("tmp/kestulauncher-arkiv-")));
+    EXPECT_TRUE(archive.app().url.startsWith(tmp.path() + "/kestulauncher-arkiv-"));
     EXPECT_TRUE(archive.app().url.endsWith("/Second.app"));
     EXPECT_TRUE(QFile::exists(archive.app().url + "/Contents/MacOS/Second"));
     EXPECT_TRUE(QFileInfo(archive.app().url + "/Contents/MacOS/Second").isExecutable());
