@@ -161,26 +161,30 @@ std::optional<QVariantMap> readDictionary(const QString &path)
     return value->toMap();
 }
 
-QByteArray toXml(const QVariant &value)
+namespace {
+
+// Serialises with one of libplist's writers and frees its buffer with the matching call.
+QByteArray serialised(const QVariant &value, void (*write)(plist_t, char **, uint32_t *), void (*release)(char *))
 {
     PlistPtr root(fromVariant(value));
-    char *xml = nullptr;
+    char *bytes = nullptr;
     uint32_t length = 0;
-    plist_to_xml(root.get(), &xml, &length);
-    QByteArray result(xml, qsizetype(length));
-    plist_to_xml_free(xml);
+    write(root.get(), &bytes, &length);
+    QByteArray result(bytes, qsizetype(length));
+    release(bytes);
     return result;
+}
+
+} // namespace
+
+QByteArray toXml(const QVariant &value)
+{
+    return serialised(value, plist_to_xml, plist_to_xml_free);
 }
 
 QByteArray toBinary(const QVariant &value)
 {
-    PlistPtr root(fromVariant(value));
-    char *bin = nullptr;
-    uint32_t length = 0;
-    plist_to_bin(root.get(), &bin, &length);
-    QByteArray result(bin, qsizetype(length));
-    plist_to_bin_free(bin);
-    return result;
+    return serialised(value, plist_to_bin, plist_to_bin_free);
 }
 
 } // namespace kestu::PropertyList
