@@ -2,6 +2,7 @@
 
 #include "platform/FileName.h"
 #include "platform/HttpClient.h"
+#include "platform/PoolWork.h"
 #include "desktop/MainBundle.h"
 #include "platform/PropertyList.h"
 #include "platform/UrlText.h"
@@ -12,7 +13,6 @@
 #include <QMutexLocker>
 #include <QSaveFile>
 #include <QStandardPaths>
-#include <QtConcurrent>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -156,7 +156,7 @@ void IconStore::download(const QString &id, const QUrl &url)
     ++m_pending;
     const std::shared_ptr<CancelToken> cancel = m_cancel;
     const std::optional<QString> file = cacheFile(id);
-    QtConcurrent::run(&m_pool, [url, cancel, file, folder = m_folder]() -> std::optional<QImage> {
+    runInPool(m_pool, [url, cancel, file, folder = m_folder]() -> std::optional<QImage> {
         const std::optional<Fetched> fetched = fetch(url, *cancel);
         if (!fetched)
             return std::nullopt;

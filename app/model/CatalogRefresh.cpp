@@ -6,12 +6,12 @@
 #include "desktop/Defaults.h"
 #include "install/PartialRelease.h"
 #include "platform/ErrorMessage.h"
+#include "platform/PoolWork.h"
 
 #include <QGuiApplication>
 #include <QPointer>
 #include <QPromise>
 #include <QTimer>
-#include <QtConcurrent>
 
 #include <QCoro/QCoroFuture>
 
@@ -61,7 +61,7 @@ bool CatalogRefresh::isFresh() const
 QFuture<Result<Catalog, CatalogStore::FetchError>> CatalogRefresh::fetch()
 {
     const CatalogStore store = m_model.m_store;
-    return QtConcurrent::run(&m_pool, [store] { return store.fetch(); });
+    return runInPool(m_pool, [store] { return store.fetch(); });
 }
 
 void CatalogRefresh::apply(Catalog catalog)
@@ -77,7 +77,7 @@ void CatalogRefresh::apply(Catalog catalog)
         for (const Release &release : catalog.vezuzudi->releases)
             offered.insert(release.sha256.toLower());
     }
-    (void)QtConcurrent::run(&m_pool, [downloads = m.downloads(), offered] { PartialRelease::prune(downloads, offered); });
+    (void)runInPool(m_pool, [downloads = m.downloads(), offered] { PartialRelease::prune(downloads, offered); });
     m.m_catalog = std::move(catalog);
     emit m.catalogChanged();
     m.setProblem(std::nullopt);

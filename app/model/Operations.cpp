@@ -9,6 +9,7 @@
 #include "install/PartialRelease.h"
 #include "platform/ErrorMessage.h"
 #include "platform/HeldFolder.h"
+#include "platform/PoolWork.h"
 #include "desktop/RunningApps.h"
 #include "desktop/Trash.h"
 #include "desktop/TrustAnchors.h"
@@ -17,7 +18,6 @@
 #include <QDir>
 #include <QFile>
 #include <QPointer>
-#include <QtConcurrent>
 
 #include <cerrno>
 #include <cstdio>
@@ -65,7 +65,7 @@ Operations::~Operations()
 void Operations::sweepLeftovers()
 {
     // It may be gigabytes.
-    m_installs.start([downloads = m_model.downloads(), directories = m_model.directories()] {
+    (void)runInPool(m_installs, [downloads = m_model.downloads(), directories = m_model.directories()] {
         Leftovers::sweep(downloads, directories);
     });
 }
@@ -222,7 +222,7 @@ QCoro::Task<std::optional<Operations::Outcome>> Operations::attempt(AppEntry ent
     });
     const Downloader *downloader = &m_downloader;
     // Futures are named: GCC 12 destroys temporaries inside a co_await operand too early.
-    auto downloading = QtConcurrent::run(&m_transfers, [=, url = location.value()] {
+    auto downloading = runInPool(m_transfers, [=, url = location.value()] {
         const auto report = [relay](double fraction) { relay->report(fraction); };
         if (partial)
             return downloader->resume(url, *partial, release.size, report, &operation->token);
@@ -253,7 +253,7 @@ QCoro::Task<std::optional<Operations::Outcome>> Operations::attempt(AppEntry ent
         m_model.setActivity(id, Activity::verifying());
     const std::optional<QString> existing = entry.installed ? std::optional(entry.installed->url) : std::nullopt;
     const Installer *installer = &m_installer;
-    auto installing = QtConcurrent::run(&m_installs, [=, app = entry.app, directory = m_model.installDirectory()] {
+    auto installing = runInPool(m_installs, [=, app = entry.app, directory = m_model.installDirectory()] {
         return installer->install(file, app, release, existing, directory);
     });
     auto result = co_await installing;

@@ -7,12 +7,12 @@
 #include "install/InstalledApps.h"
 #include "model/AppModel.h"
 #include "platform/ErrorMessage.h"
+#include "platform/PoolWork.h"
 #include "platform/SystemVersion.h"
 #include "platform/TemporaryItem.h"
 
 #include <QCoreApplication>
 #include <QTextBoundaryFinder>
-#include <QtConcurrent>
 
 #include <algorithm>
 #include <optional>
@@ -71,7 +71,7 @@ int run(const QStringList &arguments, QTextStream &out)
 
     // The scan runs beside the fetch; the first app waits for it.
     QFuture<QMap<QString, InstalledApp>> scanning =
-        QtConcurrent::run([] { return InstalledApps::scan(InstalledApps::standardDirectories()); });
+        runInPool(*QThreadPool::globalInstance(), [] { return InstalledApps::scan(InstalledApps::standardDirectories()); });
     std::optional<QMap<QString, InstalledApp>> installed;
     const AppVersion system = SystemVersion::current();
     const QString none = QStringLiteral("–");
@@ -94,7 +94,7 @@ int run(const QStringList &arguments, QTextStream &out)
         report += statusText(entry.status);
         report += u'\n';
     };
-    const auto fetched = QtConcurrent::run([&] { return store.fetch(eachApp); }).result();
+    const auto fetched = runInPool(*QThreadPool::globalInstance(), [&] { return store.fetch(eachApp); }).result();
     // Nothing of the command outlives it, not even a scan nobody asked for.
     scanning.waitForFinished();
     if (!fetched.ok()) {
