@@ -47,4 +47,19 @@ TEST(ProgressRelay, NothingArrivesForAContextThatIsGone)
     EXPECT_EQ(delivered, 0);
 }
 
+TEST(ProgressRelay, TheLastValueArrivesAfterEveryReporterLetGoAndTheLookingStops)
+{
+    QObject context;
+    QList<double> delivered;
+    auto relay = ProgressRelay::make(&context, [&](double fraction) { delivered.append(fraction); });
+    std::thread worker([relay = std::move(relay)]() mutable {
+        relay->report(0.25);
+        relay->report(1.0);
+        relay.reset();
+    });
+    worker.join();
+    ASSERT_TRUE(eventually([&] { return context.findChildren<QObject *>().isEmpty(); }));
+    EXPECT_EQ(delivered, QList<double>{1.0});
+}
+
 } // namespace
