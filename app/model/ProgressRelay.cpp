@@ -6,39 +6,41 @@ namespace kestu {
 
 std::shared_ptr<ProgressRelay> ProgressRelay::make(QObject *context, std::function<void(double)> deliver)
 {
-    std::shared_ptr<ProgressRelay> relay(new ProgressRelay());
-    // A child of the context, so that it goes with it.
-    auto *timer = new QTimer(context);
-    timer->setInterval(interval);
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, relay, deliver = std::move(deliver)]() mutable {
-        if (!look(relay, deliver)) {
-            timer->stop();
-            timer->deleteLater();
-        }
-    });
-    timer->start();
-    return relay;
+    return std::shared_ptr<ProgressRelay>(new ProgressRelay(context, std::move(deliver)));
+}
+
+ProgressRelay::ProgressRelay(QObject *context, std::function<void(double)> deliver)
+    : m_context(context), m_post(ThreadPost::here()), m_deliver(std::move(deliver))
+{
 }
 
 void ProgressRelay::report(double fraction)
 {
     m_latest.store(fraction);
-    m_fresh.store(true);
+    if (m_pending.exchange(true))
+        return;
+    m_post.post([self = shared_from_this()] { self->deliverSoon(); });
 }
 
-bool ProgressRelay::look(std::shared_ptr<ProgressRelay> &relay, const std::function<void(double)> &deliver)
+void ProgressRelay::deliverSoon()
 {
-    if (!relay)
-        return false;
-    // Read before the value: when the last reporter has let go, everything it reported
-    // happened before, and is delivered now.
-    const bool alone = relay.use_count() == 1;
-    std::atomic_thread_fence(std::memory_order_acquire);
-    if (relay->m_fresh.exchange(false))
-        deliver(relay->m_latest.load());
-    if (alone)
-        relay.reset();
-    return relay != nullptr;
+    if (!m_context)
+        return;
+    const auto spacing = interval.count();
+    if (m_sinceLast.isValid() && m_sinceLast.elapsed() < spacing) {
+        QTimer::singleShot(spacing - m_sinceLast.elapsed(), m_context,
+                           [self = shared_from_this()] { self->deliverNow(); });
+        return;
+    }
+    deliverNow();
+}
+
+void ProgressRelay::deliverNow()
+{
+    // Cleared before reading, so that a report racing with this one posts again.
+    m_pending.store(false);
+    m_sinceLast.start();
+    m_deliver(m_latest.load());
 }
 
 } // namespace kestu

@@ -1,6 +1,10 @@
 #pragma once
 
+#include "platform/ThreadPost.h"
+
+#include <QElapsedTimer>
 #include <QObject>
+#include <QPointer>
 
 #include <atomic>
 #include <chrono>
@@ -9,13 +13,11 @@
 
 namespace kestu {
 
-// Carries progress from worker threads to the main thread, at most once per `interval`.
-// Workers only store the newest fraction; the context's thread looks every `interval`
-// and delivers it when it changed. Nothing is posted across threads, so a fast transfer
-// never floods the event queue and no value crosses through Qt's event queue. The last
-// value reported is always delivered; once the relay is held by nobody else, the
-// looking stops.
-class ProgressRelay {
+// Carries progress from a worker thread to the main thread, at most once per
+// `interval`. The worker only stores the newest fraction and posts when nothing is
+// waiting, so a fast transfer never floods the event queue, and the last value
+// reported is always delivered.
+class ProgressRelay : public std::enable_shared_from_this<ProgressRelay> {
 public:
     static constexpr std::chrono::milliseconds interval{50};
 
@@ -27,12 +29,16 @@ public:
     void report(double fraction);
 
 private:
-    ProgressRelay() = default;
-    // Delivers what is new; false once nobody can report any more.
-    static bool look(std::shared_ptr<ProgressRelay> &relay, const std::function<void(double)> &deliver);
+    ProgressRelay(QObject *context, std::function<void(double)> deliver);
+    void deliverSoon();
+    void deliverNow();
 
+    QPointer<QObject> m_context;
+    ThreadPost m_post;
+    std::function<void(double)> m_deliver;
     std::atomic<double> m_latest{0};
-    std::atomic<bool> m_fresh{false};
+    std::atomic<bool> m_pending{false};
+    QElapsedTimer m_sinceLast;
 };
 
 } // namespace kestu

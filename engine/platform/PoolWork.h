@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ThreadHandOver.h"
+
 #include <QFuture>
 #include <QPromise>
 #include <QThreadPool>
@@ -9,13 +11,6 @@
 #include <utility>
 
 namespace kestu {
-
-namespace poolwork {
-// A happens-before edge from `handOver` to the `takeOver` of the same job, for
-// ThreadSanitizer; nothing in other builds.
-void handOver(const void *job);
-void takeOver(const void *job);
-} // namespace poolwork
 
 // Runs `work` on one of `pool`'s threads; the future carries its result (or what it
 // threw) and is finished when it returns.
@@ -35,9 +30,9 @@ QFuture<std::invoke_result_t<Work &>> runInPool(QThreadPool &pool, Work work)
     auto *job = new Job{std::move(work), QPromise<Value>()};
     job->promise.start();
     QFuture<Value> future = job->promise.future();
-    poolwork::handOver(job);
+    handover::give(job);
     pool.start([job] {
-        poolwork::takeOver(job);
+        handover::take(job);
         try {
             if constexpr (std::is_void_v<Value>)
                 job->work();
