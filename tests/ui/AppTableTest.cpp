@@ -104,7 +104,7 @@ protected:
         QCoreApplication::processEvents();
     }
 
-    int chevrons(QmlWindow &window)
+    int chevrons()
     {
         int shown = 0;
         for (auto *chevron : items("chevron"))
@@ -118,11 +118,11 @@ TEST_F(AppTableView, HeaderClicksSortAndTurnAround)
     QmlWindow &window = table();
     // The list's own order (the family order) and no chevron.
     EXPECT_EQ(shownIds(window), (QStringList{"alfa", "beta", "coma", "delta", "echo"}));
-    EXPECT_EQ(chevrons(window), 0);
+    EXPECT_EQ(chevrons(), 0);
 
     clickHeader(window, AppTableOrder::latest);
     EXPECT_EQ(shownIds(window), (QStringList{"coma", "delta", "alfa", "beta", "echo"}));
-    EXPECT_EQ(chevrons(window), 1);
+    EXPECT_EQ(chevrons(), 1);
     EXPECT_TRUE(window.evaluate("table.order.ascending").toBool());
 
     clickHeader(window, AppTableOrder::latest);
@@ -181,7 +181,7 @@ TEST_F(AppTableView, ANewTableStartsUnsorted)
     }
     QmlWindow &again = table();
     EXPECT_EQ(again.evaluate("table.order.column").toInt(), AppTableOrder::none);
-    EXPECT_EQ(chevrons(again), 0);
+    EXPECT_EQ(chevrons(), 0);
 }
 
 } // namespace

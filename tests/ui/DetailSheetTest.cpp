@@ -93,7 +93,7 @@ protected:
         return show(detailSheet(), 1180, 780);
     }
 
-    QStringList factLabels(QmlWindow &window)
+    QStringList factLabels()
     {
         QStringList list;
         for (auto *fact : items("fact"))
@@ -112,7 +112,7 @@ TEST_F(DetailSheetView, OpensWithDetailAndEscapeCloses)
     EXPECT_EQ(window.evaluate("host.height").toInt(), 600);
     EXPECT_EQ(item("detailName")->property("text").toString(), "alfa");
     EXPECT_TRUE(item("summary")->isVisible());
-    EXPECT_EQ(factLabels(window),
+    EXPECT_EQ(factLabels(),
               (QStringList{"Nyeste version", "Størrelse", "Til Mac med", "Udgiver", "Support"}));
     EXPECT_FALSE(item("releaseNotes")->isVisible());
 
@@ -133,8 +133,8 @@ TEST_F(DetailSheetView, EmptySummaryIsLeftOutAndNotesListHighestFirst)
     ASSERT_TRUE(QTest::qWaitFor([&] { return item("detailName")->property("text") == "Delta"; }));
     EXPECT_TRUE(item("releaseNotes")->isVisible());
     EXPECT_EQ(window.evaluate("host.contentItem.item.content.releases.map(r => r.version).join(',')").toString(), "1.2,1.0");
-    EXPECT_EQ(factLabels(window).first(), "På denne Mac");
-    EXPECT_TRUE(factLabels(window).contains("Kræver"));
+    EXPECT_EQ(factLabels().first(), "På denne Mac");
+    EXPECT_TRUE(factLabels().contains("Kræver"));
     EXPECT_EQ(window.evaluate("host.contentItem.item.content.facts.find(f => f.label === 'Udgiver').value").toString(),
               "Vezu Udgivelser");
 }
@@ -144,7 +144,7 @@ TEST_F(DetailSheetView, LukClosesTheSheet)
     QmlWindow &window = sheet();
     model().setDetail("coma");
     ASSERT_TRUE(QTest::qWaitFor([&] { return window.evaluate("host.opened").toBool(); }));
-    EXPECT_EQ(factLabels(window), (QStringList{"Udgiver", "Support"}));
+    EXPECT_EQ(factLabels(), (QStringList{"Udgiver", "Support"}));
     auto *close = item("closeButton");
     ASSERT_NE(close, nullptr);
     QTest::mouseClick(window.window(), Qt::LeftButton, {},

@@ -88,7 +88,7 @@ TEST_F(SettingsSheetView, RefusedLoginItemShowsOff)
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
 
-    QmlWindow &window = sheet();
+    sheet();
     auto *control = item("switch-startsAtLogin");
     ASSERT_NE(control, nullptr);
     EXPECT_FALSE(control->property("checked").toBool());
@@ -101,7 +101,7 @@ TEST_F(SettingsSheetView, RefusedLoginItemShowsOff)
 
 TEST_F(SettingsSheetView, LanguageWritesOnlyWhenChanged)
 {
-    QmlWindow &window = sheet();
+    sheet();
     auto *choice = item("languageChoice");
     ASSERT_NE(choice, nullptr);
     EXPECT_EQ(choice->property("currentValue").toString(), "auto");
@@ -139,7 +139,7 @@ TEST_F(SettingsSheetView, AppearanceSegmentsAndDoneAndVersion)
 
 TEST_F(SettingsSheetView, PublisherAddressCanBeSelected)
 {
-    QmlWindow &window = sheet();
+    sheet();
     auto *address = item("publisherAddress");
     ASSERT_NE(address, nullptr);
     EXPECT_TRUE(address->property("selectByMouse").toBool());
