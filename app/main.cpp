@@ -5,6 +5,7 @@
 #include "modes/ModeDispatch.h"
 #include "modes/Snapshots.h"
 #include "desktop/Defaults.h"
+#include "platform/CryptoLifetime.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -14,6 +15,7 @@ using namespace kestu;
 
 int main(int argc, char *argv[])
 {
+    CryptoLifetime::skipCleanupAtExit();
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
         arguments.append(QString::fromLocal8Bit(argv[i]));

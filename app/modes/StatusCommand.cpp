@@ -69,9 +69,13 @@ int run(const QStringList &arguments, QTextStream &out)
     // Signatures and serials are judged as the window's refresh judges them.
     CatalogSignature::guard(store, TrustAnchors::kestu(), CatalogSignature::standardRecord());
 
+    // Threads of the command's own, ended with it: OpenSSL frees what each thread
+    // holds when that thread ends, which a global pool's threads do only after
+    // OpenSSL's own clean-up at exit.
+    QThreadPool pool;
     // The scan runs beside the fetch; the first app waits for it.
     QFuture<QMap<QString, InstalledApp>> scanning =
-        runInPool(*QThreadPool::globalInstance(), [] { return InstalledApps::scan(InstalledApps::standardDirectories()); });
+        runInPool(pool, [] { return InstalledApps::scan(InstalledApps::standardDirectories()); });
     std::optional<QMap<QString, InstalledApp>> installed;
     const AppVersion system = SystemVersion::current();
     const QString none = QStringLiteral("–");
@@ -94,7 +98,7 @@ int run(const QStringList &arguments, QTextStream &out)
         report += statusText(entry.status);
         report += u'\n';
     };
-    const auto fetched = runInPool(*QThreadPool::globalInstance(), [&] { return store.fetch(eachApp); }).result();
+    const auto fetched = runInPool(pool, [&] { return store.fetch(eachApp); }).result();
     // Nothing of the command outlives it, not even a scan nobody asked for.
     scanning.waitForFinished();
     if (!fetched.ok()) {

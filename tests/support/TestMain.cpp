@@ -1,6 +1,8 @@
 // Test entry: a Qt application object (translators and event loops need one), then
 // GoogleTest. Every test process gets a scratch HOME, XDG_CONFIG_HOME, XDG_CACHE_HOME,
 // XDG_DATA_HOME and TMPDIR, so that nothing of the user's is read or changed.
+#include "platform/CryptoLifetime.h"
+
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -15,6 +17,7 @@
 
 int main(int argc, char **argv)
 {
+    kestu::CryptoLifetime::skipCleanupAtExit();
     QTemporaryDir scratch;
     qputenv("HOME", scratch.path().toLocal8Bit() + "/home");
     qputenv("XDG_CONFIG_HOME", scratch.path().toLocal8Bit() + "/config");
