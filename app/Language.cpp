@@ -1,5 +1,6 @@
 #include "Language.h"
 
+#include "SingleInstance.h"
 #include "desktop/Defaults.h"
 
 #include <QCoreApplication>
@@ -99,15 +100,31 @@ void apply(const QStringList &preferredLanguages)
     QLocale::setDefault(QLocale(language == u"da" ? QStringLiteral("da_DK") : QStringLiteral("en_US")));
 }
 
-void relaunch()
+QStringList successorArguments(const QStringList &arguments)
 {
     // Keep the argument domain (a chosen catalog or applications folder), but not a
-    // login-launch mark: the new instance is started by the user's choice.
-    QStringList arguments = QCoreApplication::arguments().mid(1);
-    const qsizetype login = arguments.indexOf(QStringLiteral("-loginLaunch"));
-    if (login >= 0)
-        arguments.remove(login, std::min<qsizetype>(2, arguments.size() - login));
-    QProcess::startDetached(QCoreApplication::applicationFilePath(), arguments);
+    // login-launch mark (the new instance is started by the user's choice) nor a
+    // language for this run only (the user has just chosen one).
+    QStringList kept = arguments.mid(1);
+    for (const QString flag : {QStringLiteral("-loginLaunch"), QStringLiteral("-sprog")}) {
+        for (qsizetype at = kept.indexOf(flag); at >= 0; at = kept.indexOf(flag))
+            kept.remove(at, std::min<qsizetype>(2, kept.size() - at));
+    }
+    return kept;
+}
+
+void relaunch()
+{
+    // The successor waits for this process to end before it takes over as the one
+    // instance; asking this one to come to the front would end it instead.
+    QProcess successor;
+    successor.setProgram(QCoreApplication::applicationFilePath());
+    successor.setArguments(successorArguments(QCoreApplication::arguments()));
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QString::fromLatin1(SingleInstance::predecessorVariable),
+                       QString::number(QCoreApplication::applicationPid()));
+    successor.setProcessEnvironment(environment);
+    successor.startDetached();
     QTimer::singleShot(0, qApp, [] { QCoreApplication::quit(); });
 }
 

@@ -31,7 +31,9 @@ bool choose(const QString &value);
 void setRelauncher(std::function<void()> relauncher);
 
 // Starts a fresh instance of this program and quits this one, whether or not the
-// new one could be started.
+// new one could be started. The new one takes over once this one has ended.
 void relaunch();
+// The arguments a restart passes on, from this process's own (program name first).
+QStringList successorArguments(const QStringList &arguments);
 
 } // namespace kestu::Language

@@ -19,6 +19,7 @@
 #include <QQmlComponent>
 #include <QQuickWindow>
 #include <QSystemTrayIcon>
+#include <QTextStream>
 #include <QTimer>
 #include <QtQml/qqmlextensionplugin.h>
 
@@ -42,8 +43,22 @@ int run()
     // One window application per user: a later start brings this one to the front
     // and ends, so that two never install into one folder at once.
     SingleInstance instance(QStringLiteral("kestulauncher"));
-    if (!instance.claim())
+    switch (instance.claim()) {
+    case SingleInstance::Claim::owner:
+        break;
+    case SingleInstance::Claim::another:
         return 0;
+    case SingleInstance::Claim::unguarded:
+        // Better a launcher without the guarantee than none at all.
+        QTextStream(stderr) << QCoreApplication::translate(
+            "WindowApplication", "Kestu Vezuzudi kan ikke sikre, at den kun kører én gang: %1 kan ikke bruges.")
+                                    .arg(instance.lockFolder())
+                            << Qt::endl;
+        break;
+    }
+    // Noted now, while it still names this copy: a self-update replaces the bundle
+    // under it, and the restart must start the new copy from the same place.
+    (void)QCoreApplication::applicationFilePath();
 
     AppSettings settings(Defaults::standard());
     AppModel model(settings, std::nullopt, std::nullopt, true);

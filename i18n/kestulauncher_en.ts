@@ -38,6 +38,10 @@
         <source>Kan ikke installeres på denne Mac</source>
         <translation>Cannot be installed on this Mac</translation>
     </message>
+    <message>
+        <source>Kan fortsættes</source>
+        <translation>Can be resumed</translation>
+    </message>
 </context>
 <context>
     <name>AppMenu</name>
@@ -215,6 +219,10 @@
     <message>
         <source>Listen er ikke signeret, men det har den været før.</source>
         <translation>The list is not signed, but it has been before.</translation>
+    </message>
+    <message>
+        <source>Adressen kan ikke bruges: %1</source>
+        <translation>The address cannot be used: %1</translation>
     </message>
 </context>
 <context>
@@ -739,6 +747,13 @@
     <message>
         <source>Opdater og genstart</source>
         <translation>Update and Restart</translation>
+    </message>
+</context>
+<context>
+    <name>WindowApplication</name>
+    <message>
+        <source>Kestu Vezuzudi kan ikke sikre, at den kun kører én gang: %1 kan ikke bruges.</source>
+        <translation>Kestu Vezuzudi cannot make sure that it runs only once: %1 cannot be used.</translation>
     </message>
 </context>
 <context>

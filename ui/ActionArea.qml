@@ -17,6 +17,8 @@ Item {
     property int activityKind: -1
     property real progress: 0
     property string failure
+    // An unfinished download waits: the next install or update continues it.
+    property bool canContinue: false
     property bool compact: false
 
     readonly property real buttonHeight: compact ? 28 : 34
@@ -114,12 +116,27 @@ Item {
 
     Component {
         id: installButton
-        PrimaryButtonStyle {
-            objectName: "install"
-            text: qsTr("Installér")
-            buttonHeight: area.buttonHeight
-            onClicked: area.appModel.install(area.appId)
+        RowLayout {
+            spacing: 8
+            PrimaryButtonStyle {
+                objectName: "install"
+                text: qsTr("Installér")
+                buttonHeight: area.buttonHeight
+                fills: !(area.canContinue && !area.compact)
+                onClicked: area.appModel.install(area.appId)
+            }
+            ContinueNote { shown: area.canContinue && !area.compact }
         }
+    }
+    component ContinueNote: Text {
+        property bool shown
+        objectName: "canContinue"
+        visible: shown
+        Layout.fillWidth: shown
+        text: qsTr("Kan fortsættes")
+        font.pixelSize: 11
+        color: Colors.secondary
+        elide: Text.ElideRight
     }
     Component {
         id: comingSoonButton
@@ -159,6 +176,7 @@ Item {
                 fills: false
                 onClicked: area.appModel.open(area.appId)
             }
+            ContinueNote { shown: area.canContinue && !area.compact }
         }
     }
     Component {

@@ -25,6 +25,7 @@ Rectangle {
     required property bool hasWebsite
     required property bool canReinstall
     required property bool canRemove
+    required property bool canContinue
 
     readonly property bool hovering: hover.hovered
 
@@ -129,6 +130,7 @@ Rectangle {
             activityKind: card.activityKind
             progress: card.progress
             failure: card.failure
+            canContinue: card.canContinue
             compact: false
         }
     }

@@ -250,6 +250,7 @@ Item {
                     activityKind: sheet.app.activityKind !== undefined ? sheet.app.activityKind : -1
                     progress: sheet.app.progress !== undefined ? sheet.app.progress : 0
                     failure: sheet.app.failure !== undefined ? sheet.app.failure : ""
+                    canContinue: sheet.app.canContinue === true
                     compact: false
                 }
             }

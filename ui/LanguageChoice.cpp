@@ -2,6 +2,8 @@
 
 #include "Language.h"
 
+#include <algorithm>
+
 namespace kestu {
 
 LanguageChoice::LanguageChoice(QObject *parent) : QObject(parent) {}
@@ -9,6 +11,16 @@ LanguageChoice::LanguageChoice(QObject *parent) : QObject(parent) {}
 QString LanguageChoice::value() const
 {
     return Language::choice();
+}
+
+QStringList LanguageChoice::values()
+{
+    return {QStringLiteral("auto"), QStringLiteral("da"), QStringLiteral("en")};
+}
+
+int LanguageChoice::index() const
+{
+    return int(std::max<qsizetype>(0, values().indexOf(value())));
 }
 
 bool LanguageChoice::choose(const QString &value)

@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QtQml/qqmlregistration.h>
 
 namespace kestu {
@@ -14,11 +15,16 @@ class LanguageChoice : public QObject {
     QML_SINGLETON
     // "auto", "da" or "en", as stored under "sprog".
     Q_PROPERTY(QString value READ value NOTIFY valueChanged)
+    // The stored choice's place in `values`, for the pop-up.
+    Q_PROPERTY(int index READ index NOTIFY valueChanged)
+    Q_PROPERTY(QStringList values READ values CONSTANT)
 
 public:
     explicit LanguageChoice(QObject *parent = nullptr);
 
     QString value() const;
+    int index() const;
+    static QStringList values();
     // Stores and relaunches only when the choice changes; returns whether it did.
     Q_INVOKABLE bool choose(const QString &value);
 

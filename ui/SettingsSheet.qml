@@ -131,10 +131,12 @@ Item {
                                 { value: "da", title: "Dansk" },
                                 { value: "en", title: "English" },
                             ]
-                            currentIndex: Math.max(0, indexOfValue(LanguageChoice.value))
-                            onActivated: {
-                                LanguageChoice.choose(currentValue)
-                                currentIndex = Qt.binding(() => Math.max(0, indexOfValue(LanguageChoice.value)))
+                            // The index comes from C++: indexOfValue() reads -1 until the
+                            // model is in place, which showed the first entry after a start.
+                            currentIndex: LanguageChoice.index
+                            onActivated: index => {
+                                LanguageChoice.choose(LanguageChoice.values[index])
+                                currentIndex = Qt.binding(() => LanguageChoice.index)
                             }
                             implicitHeight: 28
                             font.pixelSize: 13

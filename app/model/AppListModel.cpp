@@ -11,7 +11,8 @@ namespace kestu {
 namespace {
 
 const QList<int> activityRoles = {AppListModel::ActivityKindRole, AppListModel::ProgressRole,
-                                  AppListModel::FailureRole, AppListModel::IsBusyRole};
+                                  AppListModel::FailureRole, AppListModel::IsBusyRole,
+                                  AppListModel::CanContinueRole};
 
 // The installed copy is the catalog's release, neither older nor newer.
 bool isReinstallable(const AppEntry &entry)
@@ -74,6 +75,7 @@ QHash<int, QByteArray> AppListModel::roleNames() const
         {HasWebsiteRole, "hasWebsite"},
         {CanReinstallRole, "canReinstall"},
         {CanRemoveRole, "canRemove"},
+        {CanContinueRole, "canContinue"},
     };
 }
 
@@ -128,6 +130,8 @@ QVariant AppListModel::value(const AppEntry &entry, int role) const
         return entry.app.website.has_value() || (m_model.catalog() && m_model.catalog()->publisher.website);
     case CanReinstallRole:
         return isReinstallable(entry);
+    case CanContinueRole:
+        return m_model.canContinue(entry.id());
     }
     return {};
 }

@@ -52,6 +52,7 @@ public:
         HasWebsiteRole,
         CanReinstallRole,
         CanRemoveRole,
+        CanContinueRole,
     };
     Q_ENUM(Role)
 

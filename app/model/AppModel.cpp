@@ -32,8 +32,8 @@ AppModel::AppModel(AppSettings &settings, std::optional<QUrl> address, std::opti
         ModelPaths::resolve(m_settings.defaults(), ownBundleID().value_or(QStringLiteral("dk.quorelmedia.kestulauncher")),
                             std::move(address), std::move(directories));
     m_store = CatalogStore(paths.address, paths.catalogCache);
-    CatalogSignature::guard(m_store, TrustAnchors::kestu(),
-                            QFileInfo(paths.catalogCache).absolutePath() + QStringLiteral("/katalog-serienumre"));
+    m_unusableAddress = paths.unusableAddress;
+    CatalogSignature::guard(m_store, TrustAnchors::kestu(), serialRecord(paths.downloads));
     m_downloads = paths.downloads;
     m_directories = paths.directories;
     m_system = SystemVersion::current();
@@ -69,6 +69,27 @@ AppModel::AppModel(AppSettings &settings, std::optional<QUrl> address, std::opti
 }
 
 AppModel::~AppModel() = default;
+
+void AppModel::setContinuable(const QString &id, bool continuable)
+{
+    if (continuable == m_continuable.contains(id))
+        return;
+    if (continuable)
+        m_continuable.insert(id);
+    else
+        m_continuable.remove(id);
+    emit activityChanged(id);
+}
+
+QString AppModel::serialRecord(const QString &downloads)
+{
+    return QFileInfo(downloads).absolutePath() + QStringLiteral("/katalog-serienumre");
+}
+
+void AppModel::keepNoSerials()
+{
+    CatalogSignature::guard(m_store, TrustAnchors::kestu(), QString());
+}
 
 QString AppModel::standardAddress()
 {

@@ -12,6 +12,7 @@
 #include <QDateTime>
 #include <QVariantMap>
 #include <QHash>
+#include <QSet>
 #include <QMap>
 #include <QObject>
 #include <QStringList>
@@ -85,6 +86,13 @@ public:
 
     AppSettings &settings() const { return m_settings; }
     const CatalogStore &store() const { return m_store; }
+    // Signatures are still judged, but the record of serials that the window keeps is
+    // neither read nor written: for a one-off run that must leave no trace.
+    void keepNoSerials();
+    // The window's record of serials, in the cache folder beside the downloads.
+    static QString serialRecord(const QString &downloads);
+    // The configured catalog address when it cannot be used: nothing is fetched then.
+    const std::optional<QString> &unusableAddress() const { return m_unusableAddress; }
     const QString &downloads() const { return m_downloads; }
     const QStringList &directories() const { return m_directories; }
     const AppVersion &system() const { return m_system; }
@@ -182,6 +190,9 @@ public:
     void setOwnBundle(std::optional<QString> bundle) { m_ownBundle = std::move(bundle); }
     // The screenshot mode and the view tests put the window into its states with these.
     void setActivity(const QString &id, std::optional<Activity> activity);
+    // Whether an unfinished download of the app's offered release waits to be continued.
+    bool canContinue(const QString &id) const { return m_continuable.contains(id); }
+    void setContinuable(const QString &id, bool continuable);
     void setProblem(std::optional<QString> problem);
 
 signals:
@@ -212,6 +223,7 @@ private:
 
     AppSettings &m_settings;
     CatalogStore m_store{QUrl(), QString()};
+    std::optional<QString> m_unusableAddress;
     QString m_downloads;
     QStringList m_directories;
     AppVersion m_system;
@@ -219,6 +231,7 @@ private:
     std::optional<Catalog> m_catalog;
     QMap<QString, InstalledApp> m_installed;
     QHash<QString, Activity> m_activity;
+    QSet<QString> m_continuable;
     bool m_isChecking = false;
     std::optional<QDateTime> m_lastChecked;
     std::optional<QString> m_problem;

@@ -2,6 +2,7 @@
 
 #include "AppModel.h"
 #include "AppSettings.h"
+#include "Operations.h"
 #include "UpdateAnnouncer.h"
 #include "desktop/Defaults.h"
 #include "install/PartialRelease.h"
@@ -61,23 +62,16 @@ bool CatalogRefresh::isFresh() const
 QFuture<Result<Catalog, CatalogStore::FetchError>> CatalogRefresh::fetch()
 {
     const CatalogStore store = m_model.m_store;
+    if (const auto &unusable = m_model.m_unusableAddress) {
+        return QtFuture::makeReadyFuture(
+            Result<Catalog, CatalogStore::FetchError>(CatalogError::unusableAddress(*unusable)));
+    }
     return runInPool(m_pool, [store] { return store.fetch(); });
 }
 
 void CatalogRefresh::apply(Catalog catalog)
 {
     AppModel &m = m_model;
-    // Unfinished downloads of releases the catalog no longer offers will never finish.
-    QSet<QString> offered;
-    for (const CatalogApp &app : catalog.apps) {
-        for (const Release &release : app.releases)
-            offered.insert(release.sha256.toLower());
-    }
-    if (catalog.vezuzudi) {
-        for (const Release &release : catalog.vezuzudi->releases)
-            offered.insert(release.sha256.toLower());
-    }
-    (void)runInPool(m_pool, [downloads = m.downloads(), offered] { PartialRelease::prune(downloads, offered); });
     m.m_catalog = std::move(catalog);
     emit m.catalogChanged();
     m.setProblem(std::nullopt);
@@ -101,6 +95,8 @@ QCoro::Task<> CatalogRefresh::check(bool byUser)
     else
         m_model.setProblem(messageOf(fetched.error()));
     m_model.rescan();
+    if (fetched.ok())
+        m_model.m_operations->prunePartials();
     emit m_model.iconsNeedLoading();
     if (!m_model.m_problem)
         m_model.m_announcer->followUp(byUser);
@@ -124,6 +120,7 @@ QCoro::Task<> CatalogRefresh::reload()
         if (fetched.ok()) {
             apply(std::move(fetched).value());
             m_model.rescan();
+            m_model.m_operations->prunePartials();
             emit m_model.iconsNeedLoading();
         }
         m_reloading.reset();

@@ -5,6 +5,7 @@
 #include "desktop/Defaults.h"
 #include "desktop/MainBundle.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
@@ -29,6 +30,12 @@ QString expandTilde(const QString &path)
 
 } // namespace
 
+QString ModelPaths::cacheNameFor(const QUrl &address)
+{
+    const QByteArray digest = QCryptographicHash::hash(address.toEncoded(), QCryptographicHash::Sha256).toHex();
+    return QStringLiteral("katalog-%1.json").arg(QString::fromLatin1(digest.first(16)));
+}
+
 ModelPaths ModelPaths::resolve(const Defaults &defaults, const QString &bundleID, std::optional<QUrl> address,
                                std::optional<QStringList> directories)
 {
@@ -40,13 +47,24 @@ ModelPaths ModelPaths::resolve(const Defaults &defaults, const QString &bundleID
     ModelPaths paths;
     std::optional<QUrl> url = std::move(address);
     if (!url) {
-        if (const auto configured = defaults.string(catalogKey))
+        if (const auto configured = defaults.string(catalogKey)) {
             url = CatalogStore::address(*configured);
+            // Said so, never quietly replaced by the standard address: the user asked
+            // for another catalog, and would be shown this one's apps as if from it.
+            if (!url)
+                paths.unusableAddress = *configured;
+        }
     }
-    if (!url)
+    if (!url && !paths.unusableAddress)
         url = CatalogStore::address(standardAddress());
-    paths.address = url.value_or(QUrl(QString::fromLatin1(builtInAddress)));
-    paths.catalogCache = cacheFolder + QStringLiteral("/katalog.json");
+    if (!paths.unusableAddress) {
+        const QUrl standard = CatalogStore::address(standardAddress()).value_or(QUrl(QString::fromLatin1(builtInAddress)));
+        paths.address = url.value_or(standard);
+        // The last good copy belongs to the address it came from: another address
+        // never starts with this one's list.
+        paths.catalogCache = cacheFolder + u'/'
+            + (paths.address == standard ? QStringLiteral("katalog.json") : cacheNameFor(paths.address));
+    }
     paths.downloads = cacheFolder + QStringLiteral("/Hentet");
 
     if (directories)

@@ -17,6 +17,11 @@ struct ModelPaths {
     static constexpr const char *builtInAddress = "https://quorelmedia.dk/kestu/katalog.json";
 
     QUrl address;
+    // The configured address text when it cannot be used; then `address` and
+    // `catalogCache` are empty and nothing is fetched.
+    std::optional<QString> unusableAddress;
+    // "katalog.json" for the standard address, a file named after the address for any
+    // other.
     QString catalogCache;
     QString downloads;
     QStringList directories;
@@ -25,6 +30,9 @@ struct ModelPaths {
     // over "katalog" and "programmer", which win over the standard ones.
     static ModelPaths resolve(const Defaults &defaults, const QString &bundleID, std::optional<QUrl> address,
                               std::optional<QStringList> directories);
+
+    // The cache file's name for an address other than the standard one.
+    static QString cacheNameFor(const QUrl &address);
 
     // The publisher's catalog, unless the bundle's Info.plist names another under
     // "KestuCatalogURL". Worked out once per process.

@@ -67,6 +67,44 @@ void Operations::sweepLeftovers()
     // It may be gigabytes.
     (void)runInPool(m_installs, [downloads = m_model.downloads(), directories = m_model.directories()] {
         Leftovers::sweep(downloads, directories);
+        PartialRelease::expire(downloads, partialLifetime);
+    });
+}
+
+void Operations::prunePartials()
+{
+    // One partial file per app at most: that of the release an install would fetch
+    // now. Any other will never be continued.
+    QHash<QString, QString> offered; // digest -> app id
+    QList<AppEntry> entries = m_model.entries();
+    if (const auto own = m_model.vezuzudi())
+        entries.append(*own);
+    for (const AppEntry &entry : std::as_const(entries)) {
+        const auto kind = entry.status.kind();
+        if (entry.release && (kind == AppStatus::Kind::available || kind == AppStatus::Kind::updateAvailable))
+            offered.insert(entry.release->sha256.toLower(), entry.id());
+    }
+    QPointer<AppModel> self(&m_model);
+    auto pruning = runInPool(m_installs, [downloads = m_model.downloads(), offered] {
+        PartialRelease::prune(downloads, QSet<QString>(offered.keyBegin(), offered.keyEnd()));
+        QSet<QString> continuable;
+        for (auto it = offered.cbegin(); it != offered.cend(); ++it) {
+            if (PartialRelease::continuable(downloads, it.key()) > 0)
+                continuable.insert(it.value());
+        }
+        return continuable;
+    });
+    pruning.then(&m_model, [this, self, offered](const QSet<QString> &continuable) {
+        if (!self)
+            return;
+        for (const QString &id : offered)
+            m_model.setContinuable(id, continuable.contains(id));
+        // Apps no longer offered anything have nothing to continue either.
+        const QSet<QString> before = m_model.m_continuable;
+        for (const QString &id : before) {
+            if (!continuable.contains(id))
+                m_model.setContinuable(id, false);
+        }
     });
 }
 
@@ -111,8 +149,10 @@ void Operations::launch(const AppEntry &entry, bool reopen)
 
 void Operations::cancel(const QString &id)
 {
-    if (const auto operation = m_tasks.take(id))
+    if (const auto operation = m_tasks.take(id)) {
+        operation->cancelledByUser = true;
         operation->token.cancel();
+    }
     m_model.setActivity(id, std::nullopt);
 }
 
@@ -229,9 +269,17 @@ QCoro::Task<std::optional<Operations::Outcome>> Operations::attempt(AppEntry ent
         return downloader->download(url, file, release.size, report, &operation->token);
     });
     auto downloaded = co_await downloading;
-    // Kept for the next attempt only when there is something the server can continue.
-    if (partial && !downloaded.ok() && (partial->size() == 0 || partial->validator().isEmpty()))
-        partial->remove();
+    if (partial && !downloaded.ok()) {
+        // Kept for the next attempt only when there is something the server can
+        // continue, and after the user's own cancel only when it is worth it.
+        const bool cancelled = std::holds_alternative<Cancelled>(downloaded.error()) && operation->cancelledByUser;
+        const bool checksum = std::holds_alternative<InstallError>(downloaded.error());
+        if (partial->size() == 0 || partial->validator().isEmpty() || checksum
+            || (cancelled && release.size <= keptOnCancel))
+            partial->remove();
+        if (self)
+            m_model.setContinuable(id, !partial->path().isEmpty());
+    }
     if (!self)
         co_return std::nullopt;
     if (!downloaded.ok())
@@ -242,6 +290,7 @@ QCoro::Task<std::optional<Operations::Outcome>> Operations::attempt(AppEntry ent
         const bool moved = ::rename(QFile::encodeName(partial->path()).constData(), QFile::encodeName(file).constData()) == 0;
         const int error = errno;
         partial->remove();
+        m_model.setContinuable(id, false);
         if (!moved)
             co_return Outcome{entry, std::nullopt, FileError::fromErrno(file, error)};
     }
@@ -322,6 +371,7 @@ void Operations::uninstall(const AppEntry &entry)
         // What an interrupted download of the app left goes with it.
         for (const Release &release : entry.app.releases)
             PartialRelease::removeFor(m_model.downloads(), release.sha256);
+        m_model.setContinuable(entry.id(), false);
     }
     else
         m_model.setActivity(entry.id(),

@@ -41,8 +41,16 @@ public:
     void cancel(const QString &id);
     // Registers and starts the operation; an earlier one under the id is replaced.
     void launch(const AppEntry &entry, bool reopen);
-    // Removes what crashed runs left in the downloads and the app folders, off the main thread.
+    // Removes what crashed runs left in the downloads and the app folders, and partial
+    // downloads older than `partialLifetime`, off the main thread.
     void sweepLeftovers();
+    // Keeps only the partial download of the release an install of each app would
+    // fetch now, and notes which apps have one to continue.
+    void prunePartials();
+
+    static constexpr std::chrono::hours partialLifetime{7 * 24};
+    // A cancelled download of a larger release is kept for a later attempt.
+    static constexpr qint64 keptOnCancel = 50LL * 1000 * 1000;
 
     QList<qint64> running(const AppEntry &entry) const;
     bool hasTask(const QString &id) const { return m_tasks.contains(id); }
@@ -53,6 +61,7 @@ public:
 private:
     struct Operation {
         CancelToken token;
+        bool cancelledByUser = false;
     };
     using Failure = std::variant<CatalogError, FileError, TransferError, Cancelled, InstallError>;
     // How one attempt ended: installed, stopped without a message, or failed.

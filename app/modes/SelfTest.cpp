@@ -143,6 +143,7 @@ int run(const QString &catalogText, const QString &folder, QTextStream &out)
         Defaults defaults(suite);
         AppSettings settings(defaults);
         AppModel model(settings, address, QStringList{folder}, false);
+        model.keepNoSerials();
         Run run(model, out);
         const bool local = address->isLocalFile();
 

@@ -66,8 +66,9 @@ int run(const QStringList &arguments, QTextStream &out)
     // A cache of its own, so that an earlier download never stands in for the server.
     const TemporaryItem cache(QStringLiteral("kestulauncher-status-"), QStringLiteral(".json"));
     CatalogStore store(*address, cache.path(), CatalogStore::CacheFile::throwAway);
-    // Signatures and serials are judged as the window's refresh judges them.
-    CatalogSignature::guard(store, TrustAnchors::kestu(), CatalogSignature::standardRecord());
+    // A signature is judged as the window judges it, but the window's record of serials
+    // is neither read nor written: one run must not change what the next one decides.
+    CatalogSignature::guard(store, TrustAnchors::kestu(), QString());
 
     // Threads of the command's own, ended with it: OpenSSL frees what each thread
     // holds when that thread ends, which a global pool's threads do only after

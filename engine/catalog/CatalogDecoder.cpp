@@ -48,12 +48,9 @@ public:
             } else if (key == "updated"sv) {
                 catalog.updated = optionalString(value);
             } else if (key == "serial"sv) {
-                if (isNull(value))
-                    catalog.serial.reset();
-                else
-                    catalog.serial = integer(value);
+                catalog.serial = signingInteger(value);
             } else if (key == "expires"sv) {
-                catalog.expires = optionalString(value);
+                catalog.expires = signingString(value);
             } else if (key == "publisher"sv) {
                 catalog.publisher = readPublisher(value);
                 publisher = true;
@@ -265,15 +262,48 @@ private:
             fail(QStringLiteral("expected an integer"));
         simdjson::ondemand::number number;
         if (value.get_number().get(number) == simdjson::SUCCESS) {
-            if (number.is_int64())
-                return number.get_int64();
-            if (number.is_double()) {
-                const double d = number.get_double();
-                if (std::trunc(d) == d && d >= -0x1p63 && d < 0x1p63)
-                    return qint64(d);
-            }
+            if (const auto whole = wholeNumber(number))
+                return *whole;
         }
         fail(QStringLiteral("expected an integer"));
+    }
+
+    static std::optional<qint64> wholeNumber(simdjson::ondemand::number &number)
+    {
+        if (number.is_int64())
+            return number.get_int64();
+        if (number.is_double()) {
+            const double d = number.get_double();
+            if (std::trunc(d) == d && d >= -0x1p63 && d < 0x1p63)
+                return qint64(d);
+        }
+        return std::nullopt;
+    }
+
+    // Members that only a signed document relies on. In any other they are as good as
+    // unknown: of another type, they are skipped, and a signed document without them
+    // is refused where its signature is judged.
+    std::optional<qint64> signingInteger(od::value &value)
+    {
+        if (typeOf(value) != od::json_type::number) {
+            skip(value);
+            return std::nullopt;
+        }
+        simdjson::ondemand::number number;
+        const error_code error = value.get_number().get(number);
+        if (error == simdjson::NUMBER_ERROR && bigInteger(value))
+            return std::nullopt;
+        check(error);
+        return wholeNumber(number);
+    }
+
+    std::optional<QString> signingString(od::value &value)
+    {
+        if (typeOf(value) != od::json_type::string) {
+            skip(value);
+            return std::nullopt;
+        }
+        return string(value);
     }
 
     std::optional<bool> optionalBool(od::value &value) const

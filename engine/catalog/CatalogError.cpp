@@ -14,6 +14,8 @@ QString CatalogError::message() const
                                            "Listen er lavet til en nyere Kestu Vezuzudi. Opdater Kestu Vezuzudi først.");
     case Kind::badAddress:
         return QCoreApplication::translate("CatalogError", "Adressen i listen kan ikke bruges: %1").arg(m_text);
+    case Kind::unusableAddress:
+        return QCoreApplication::translate("CatalogError", "Adressen kan ikke bruges: %1").arg(m_text);
     case Kind::server:
         return QCoreApplication::translate("CatalogError", "Serveren svarede med fejl %1.").arg(m_number);
     case Kind::olderList:

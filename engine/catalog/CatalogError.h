@@ -9,12 +9,24 @@ namespace kestu {
 // address, and a server's error answer.
 class CatalogError {
 public:
-    enum class Kind { unreadable, newerFormat, badAddress, server, olderList, expired, badSignature, signatureMissing };
+    enum class Kind {
+        unreadable,
+        newerFormat,
+        badAddress,
+        server,
+        olderList,
+        expired,
+        badSignature,
+        signatureMissing,
+        unusableAddress,
+    };
 
     // `detail` describes the underlying parse error; it is for diagnostics only.
     static CatalogError unreadable(const QString &detail) { return {Kind::unreadable, detail, 0}; }
     static CatalogError newerFormat(qint64 format) { return {Kind::newerFormat, {}, format}; }
     static CatalogError badAddress(const QString &address) { return {Kind::badAddress, address, 0}; }
+    // The catalog's own address, as configured, cannot be used.
+    static CatalogError unusableAddress(const QString &text) { return {Kind::unusableAddress, text, 0}; }
     static CatalogError server(int status) { return {Kind::server, {}, status}; }
     // A signed list whose serial is below the highest seen from its address.
     static CatalogError olderList(qint64 serial) { return {Kind::olderList, {}, serial}; }
@@ -27,7 +39,7 @@ public:
 
     Kind kind() const { return m_kind; }
     // The text payload: the parse description of `unreadable`, the address of
-    // `badAddress`, what failed for `badSignature`.
+    // `badAddress` and `unusableAddress`, what failed for `badSignature`.
     const QString &text() const { return m_text; }
     // The number payload: the format of `newerFormat`, the HTTP status of `server`, the
     // list's serial for `olderList`.

@@ -17,6 +17,9 @@ namespace kestu {
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
+constexpr int timedOut = 28; // CURLE_OPERATION_TIMEDOUT
+
 // The largest catalog read, from a file or a server.
 constexpr qint64 maxCatalogSize = 64LL * 1024 * 1024;
 // The record of serials: a line per catalog address ever used.
@@ -60,6 +63,13 @@ std::optional<QByteArray> readPadded(QFile &file, qint64 limit)
     }
 }
 
+// A detached signature is DER: one SEQUENCE with a long length. Anything else a server
+// sends under that name (an HTML page for a file it lacks) is not one.
+bool looksLikeSignature(const QByteArray &bytes)
+{
+    return bytes.size() >= 4 && quint8(bytes[0]) == 0x30 && quint8(bytes[1]) >= 0x81 && quint8(bytes[1]) <= 0x84;
+}
+
 } // namespace
 
 std::optional<QUrl> CatalogStore::address(const QString &text)
@@ -88,6 +98,7 @@ Result<Catalog, CatalogStore::FetchError> CatalogStore::fetch(const Catalog::App
                                                               const CancelToken *cancel,
                                                               std::chrono::milliseconds timeout) const
 {
+    const auto deadline = Clock::now() + timeout;
     QByteArray bytes;
     if (m_address.isLocalFile()) {
         QFile file(m_address.toLocalFile());
@@ -116,37 +127,45 @@ Result<Catalog, CatalogStore::FetchError> CatalogStore::fetch(const Catalog::App
         bytes.reserve(bytes.size() + Catalog::padding);
     }
 
-    // A signed document is judged by its signature before anything in it is read.
-    std::optional<QByteArray> signature;
-    std::optional<qint64> highest;
+    // Read first: an error page says "unreadable", whatever its signature would say.
+    auto catalog = Catalog::decodePadded(bytes, eachApp);
+    if (!catalog.ok())
+        return catalog.error();
+
     if (m_authenticate) {
-        auto fetched = fetchSignature(cancel, timeout);
-        if (!fetched.ok())
+        // Whatever is left of the one time limit; the document took the rest.
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+        const std::optional<qint64> highest = recordedSerial();
+        auto fetched = left > std::chrono::milliseconds::zero() || m_address.isLocalFile()
+            ? fetchSignature(cancel, left)
+            : Result<std::optional<QByteArray>, FetchError>(
+                  TransferError(timedOut, QStringLiteral("Operation timed out after %1 ms").arg(timeout.count())));
+        std::optional<QByteArray> signature;
+        if (fetched.ok()) {
+            signature = std::move(fetched).value();
+        } else if (highest || std::holds_alternative<Cancelled>(fetched.error())) {
             return fetched.error();
-        signature = std::move(fetched).value();
-        highest = recordedSerial();
+        }
+        // An address never seen signed may answer anything for a file it does not
+        // have (403, a page of its own, nothing in time): that list is unsigned.
+        if (signature && !highest && !looksLikeSignature(*signature))
+            signature.reset();
         if (!signature && highest)
             return CatalogError::signatureMissing();
         if (signature) {
             if (auto refused = m_authenticate(QByteArrayView(bytes), QByteArrayView(*signature)))
                 return *refused;
+            // A replayed older list, or an old one served for ever, is refused.
+            if (!catalog->serial)
+                return CatalogError::badSignature(QStringLiteral("signed list has no serial"));
+            if (highest && *catalog->serial < *highest)
+                return CatalogError::olderList(*catalog->serial);
+            const auto expiry = catalog->expiry();
+            if (!expiry || *expiry <= QDateTime::currentDateTimeUtc())
+                return CatalogError::expired();
+            if (!highest || *catalog->serial > *highest)
+                record(*catalog->serial);
         }
-    }
-
-    auto catalog = Catalog::decodePadded(bytes, eachApp);
-    if (!catalog.ok())
-        return catalog.error();
-    if (signature) {
-        // A replayed older list, or an old one served for ever, is refused.
-        if (!catalog->serial)
-            return CatalogError::badSignature(QStringLiteral("signed list has no serial"));
-        if (highest && *catalog->serial < *highest)
-            return CatalogError::olderList(*catalog->serial);
-        const auto expiry = catalog->expiry();
-        if (!expiry || *expiry <= QDateTime::currentDateTimeUtc())
-            return CatalogError::expired();
-        if (!highest || *catalog->serial > *highest)
-            record(*catalog->serial);
     }
     store(bytes);
     return std::move(catalog).value();
@@ -189,6 +208,8 @@ CatalogStore::fetchSignature(const CancelToken *cancel, std::chrono::millisecond
 // The record holds one line per address: the highest serial accepted, a tab, the address.
 std::optional<qint64> CatalogStore::recordedSerial() const
 {
+    if (m_record.isEmpty())
+        return std::nullopt;
     QFile file(m_record);
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
@@ -205,6 +226,8 @@ std::optional<qint64> CatalogStore::recordedSerial() const
 
 void CatalogStore::record(qint64 serial) const
 {
+    if (m_record.isEmpty())
+        return;
     QByteArray lines;
     const QByteArray address = m_address.toEncoded();
     QFile old(m_record);

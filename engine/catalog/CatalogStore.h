@@ -54,10 +54,14 @@ public:
     static constexpr const char *signatureSuffix = ".sig";
     static constexpr qint64 maxSignatureSize = 64 * 1024;
     // From now on fetch() also reads the signature beside the document
-    // ("<address>.sig"). A document that comes with one must pass `authenticate`,
-    // carry a serial not below the highest accepted from its address, and not have
-    // expired; once one has, that address must go on sending signed documents. The
-    // highest serial of each address is kept in the file `record`.
+    // ("<address>.sig"), after the document has decoded and within what is left of its
+    // time limit. A document that comes with one must pass `authenticate`, carry a
+    // serial not below the highest accepted from its address, and not have expired;
+    // once one has, that address must go on sending signed documents. Until then, a
+    // signature that cannot be fetched, or an answer that is no signature at all, means
+    // the document is unsigned. The highest serial of each address is kept in the file
+    // `record`; with no record, nothing is read or kept and every address counts as
+    // never signed.
     void checkSignatures(Authenticator authenticate, QString record);
 
 private:

@@ -2,8 +2,6 @@
 
 #include "CodeSignature.h"
 
-#include <QDir>
-#include <QStandardPaths>
 
 namespace kestu::CatalogSignature {
 
@@ -27,14 +25,6 @@ CatalogStore::Authenticator authenticator(TrustPolicy policy)
 void guard(CatalogStore &store, const TrustPolicy &apps, const QString &record)
 {
     store.checkSignatures(authenticator(policyFor(apps)), record);
-}
-
-QString standardRecord(const QString &bundleID)
-{
-    QString caches = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
-    if (caches.isEmpty())
-        caches = QDir::tempPath();
-    return caches + u'/' + bundleID + QStringLiteral("/katalog-serienumre");
 }
 
 } // namespace kestu::CatalogSignature

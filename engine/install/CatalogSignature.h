@@ -15,10 +15,7 @@ TrustPolicy policyFor(const TrustPolicy &apps);
 CatalogStore::Authenticator authenticator(TrustPolicy policy);
 
 // Makes `store` check signatures as the launcher does, with the serials it has
-// accepted kept in `record`.
+// accepted kept in `record`; an empty `record` keeps none (a one-off check).
 void guard(CatalogStore &store, const TrustPolicy &apps, const QString &record);
-
-// Where the launcher keeps the serials: beside its cache, in the user's cache folder.
-QString standardRecord(const QString &bundleID = QStringLiteral("dk.quorelmedia.kestulauncher"));
 
 } // namespace kestu::CatalogSignature

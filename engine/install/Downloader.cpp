@@ -146,8 +146,18 @@ private:
     std::optional<FileError> m_error;
 };
 
+constexpr int partialFile = 18;      // CURLE_PARTIAL_FILE
+constexpr int sendError = 55;        // CURLE_SEND_ERROR
+constexpr int receiveError = 56;     // CURLE_RECV_ERROR
+constexpr int timedOut = 28;         // CURLE_OPERATION_TIMEDOUT
+constexpr int fileSizeExceeded = 63; // CURLE_FILESIZE_EXCEEDED
+
+// More bytes than the catalog says the file has: it is not the file the catalog
+// describes, which is what the digest would have said.
 DownloadError toDownloadError(const HttpFailure &failure)
 {
+    if (const auto *transfer = std::get_if<TransferError>(&failure); transfer && transfer->code() == fileSizeExceeded)
+        return InstallError::checksum();
     return std::visit([](const auto &error) { return DownloadError(error); }, failure);
 }
 
@@ -186,12 +196,13 @@ std::optional<std::pair<qint64, qint64>> contentRange(const QByteArray &value)
     return std::pair{first, total};
 }
 
-constexpr int partialFile = 18;      // CURLE_PARTIAL_FILE
-constexpr int fileSizeExceeded = 63; // CURLE_FILESIZE_EXCEEDED
-
-bool isInterruption(const DownloadError &error)
+// A connection that broke off or stalled: worth continuing, if it had brought bytes.
+bool isInterruption(const HttpFailure &failure)
 {
-    return std::holds_alternative<TransferError>(error);
+    const auto *transfer = std::get_if<TransferError>(&failure);
+    return transfer
+        && (transfer->code() == partialFile || transfer->code() == sendError || transfer->code() == receiveError
+            || transfer->code() == timedOut);
 }
 
 } // namespace
@@ -261,6 +272,7 @@ Result<void, DownloadError> Downloader::resume(const QUrl &url, PartialRelease &
                                                const std::function<void(double)> &progress,
                                                const CancelToken *cancel, int retries) const
 {
+    bool sized = false; // some answer said how large the file is
     for (int attempt = 0;; ++attempt) {
         qint64 offset = partial.size();
         if (expectedSize >= 1 && offset > expectedSize) {
@@ -317,7 +329,7 @@ Result<void, DownloadError> Downloader::resume(const QUrl &url, PartialRelease &
                 return false;
             }
             if (expectedSize >= 1 && have + qint64(size) > expectedSize) {
-                failure = DownloadError(TransferError(fileSizeExceeded, QStringLiteral("Maximum file size exceeded")));
+                failure = DownloadError(InstallError::checksum());
                 return false;
             }
             if (auto failed = partial.append(data, size)) {
@@ -328,13 +340,18 @@ Result<void, DownloadError> Downloader::resume(const QUrl &url, PartialRelease &
             return true;
         };
         const auto report = [&](qint64 received, qint64 total) {
-            const qint64 whole = expectedSize >= 1 ? expectedSize : total >= 0 ? offset + total : 0;
-            if (whole > 0 && progress)
-                progress(std::min(1.0, double(offset + received) / double(whole)));
+            // The length header first (after what is on disk), else the catalog's size.
+            const qint64 whole = total >= 1 ? offset + total : expectedSize >= 1 ? expectedSize : 0;
+            if (whole > 0) {
+                sized = true;
+                if (progress)
+                    progress(std::min(1.0, double(offset + received) / double(whole)));
+            }
         };
         // A continued download starts where the bytes on disk end.
         if (progress && expectedSize >= 1 && offset > 0)
             progress(double(offset) / double(expectedSize));
+        const qint64 before = have;
         const auto result = HttpClient::stream(request, head, write, report, cancel);
 
         if (failure)
@@ -349,11 +366,13 @@ Result<void, DownloadError> Downloader::resume(const QUrl &url, PartialRelease &
         }
         if (refusedStatus != 0)
             return DownloadError(CatalogError::server(refusedStatus));
+        // Only a connection that broke off after bringing bytes is continued; every
+        // other failure is the caller's at once.
+        const bool brought = have > before;
         if (!result.ok()) {
-            const DownloadError error = toDownloadError(result.error());
-            if (isInterruption(error) && attempt < retries)
+            if (isInterruption(result.error()) && brought && attempt < retries)
                 continue;
-            return error;
+            return toDownloadError(result.error());
         }
         if (!isSuccess(result->status))
             return DownloadError(CatalogError::server(result->status));
@@ -362,12 +381,10 @@ Result<void, DownloadError> Downloader::resume(const QUrl &url, PartialRelease &
             if (auto failed = partial.restart(validatorOf(*result)))
                 return DownloadError(*failed);
         }
-        if (expectedSize < 1 || partial.size() >= expectedSize)
-            break;
-        if (attempt >= retries)
-            return DownloadError(TransferError(partialFile, QStringLiteral("Transferred a partial file")));
+        // A complete answer is the file, whatever its length: the digest judges it.
+        break;
     }
-    if (progress)
+    if (progress && (sized || expectedSize >= 1))
         progress(1.0);
     return {};
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "InstallError.h"
 #include "catalog/CatalogError.h"
 #include "platform/Cancellation.h"
 #include "platform/FileError.h"
@@ -19,8 +20,9 @@ namespace kestu {
 class PartialRelease;
 
 // An error answer (CatalogError::server), a file that cannot be written or placed,
-// a failed transfer, or the caller's cancellation.
-using DownloadError = std::variant<CatalogError, FileError, TransferError, Cancelled>;
+// a failed transfer, the caller's cancellation, or a body longer than the catalog says
+// (InstallError::checksum: not the file the catalog describes).
+using DownloadError = std::variant<CatalogError, FileError, TransferError, Cancelled, InstallError>;
 
 // Fetches release files into local files. One downloader serves any number of
 // downloads at once, each running synchronously on its caller's thread.
@@ -39,8 +41,8 @@ public:
     // after a complete 2xx answer, so a failure before that leaves the destination as it was.
     // `progress` gets fractions up to 1.0, from the length header or else from
     // `expectedSize`, and none when neither is known; it runs on the calling thread.
-    // A body larger than `expectedSize` (when it is at least 1) fails, before the body
-    // when the length header already says so.
+    // A body larger than `expectedSize` (when it is at least 1) fails as a checksum
+    // error, before the body when the length header already says so.
     Result<void, DownloadError> download(const QUrl &url, const QString &destination, qint64 expectedSize,
                                          const std::function<void(double)> &progress,
                                          const CancelToken *cancel = nullptr) const;

@@ -2,7 +2,9 @@
 
 #include "platform/HeldFolder.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 
 #include <fcntl.h>
@@ -169,6 +171,27 @@ void PartialRelease::prune(const QString &folder, const QSet<QString> &keep)
             continue;
         removeUnheld(folder + u'/' + QLatin1String(prefix) + digest);
     }
+}
+
+void PartialRelease::expire(const QString &folder, std::chrono::hours age)
+{
+    const QDateTime limit = QDateTime::currentDateTimeUtc().addSecs(-std::chrono::seconds(age).count());
+    const QFileInfoList items =
+        QDir(folder).entryInfoList({QLatin1String(prefix) + u'*'}, QDir::Files | QDir::Hidden | QDir::System);
+    const qsizetype start = qsizetype(qstrlen(prefix));
+    for (const QFileInfo &item : items) {
+        const QString digest = item.fileName().mid(start, 64);
+        if (isDigest(digest) && item.fileName().size() == start + 64 && item.lastModified().toUTC() < limit)
+            removeUnheld(item.absoluteFilePath());
+    }
+}
+
+qint64 PartialRelease::continuable(const QString &folder, const QString &sha256)
+{
+    const auto path = pathFor(folder, sha256);
+    if (!path || readValidator(*path).isEmpty())
+        return 0;
+    return QFileInfo(*path).size();
 }
 
 } // namespace kestu

@@ -8,6 +8,7 @@
 #include <QSet>
 #include <QString>
 
+#include <chrono>
 #include <optional>
 
 namespace kestu {
@@ -55,6 +56,11 @@ public:
     // Removes the partial files of every release whose digest is not in `keep`
     // (lower-case hexadecimal), unless a download holds them.
     static void prune(const QString &folder, const QSet<QString> &keep);
+    // Removes the partial files last written more than `age` ago, unless held.
+    static void expire(const QString &folder, std::chrono::hours age);
+    // Bytes of the partial file for `sha256` that a later download could continue:
+    // 0 when there is none, or nothing says what they are (no validator).
+    static qint64 continuable(const QString &folder, const QString &sha256);
 
 private:
     PartialRelease(QString path, FileDescriptor fd, QByteArray validator)

@@ -32,6 +32,14 @@ struct ListFree {
     void operator()(curl_slist *list) const { curl_slist_free_all(list); }
 };
 
+// The part of an error answer's page that is kept; the rest is not fetched.
+constexpr qint64 maxErrorBody = 16 * 1024;
+
+bool isSuccessStatus(long status)
+{
+    return status >= 200 && status <= 299;
+}
+
 bool isRedirectStatus(long status)
 {
     return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
@@ -63,7 +71,7 @@ public:
     Result<HttpResponse, HttpFailure> run();
 
 private:
-    enum class Abort { none, cancelled, stalled, refused, tooLarge };
+    enum class Abort { none, cancelled, stalled, refused, tooLarge, errorPageCut };
 
     std::optional<TransferError> configure(curl_slist *&headers);
     void startHop();
@@ -134,8 +142,8 @@ std::optional<TransferError> Transfer::configure(curl_slist *&headers)
     curl_easy_setopt(easy, CURLOPT_XFERINFODATA, this);
     if (m_request.stallTimeout > milliseconds::zero())
         curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, long(m_request.stallTimeout.count()));
-    if (m_maxBody >= 0)
-        curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(m_maxBody));
+    // No CURLOPT_MAXFILESIZE: libcurl would hold an error answer's page to the bound
+    // of the file it stands in for. onBody bounds successful answers only.
     return std::nullopt;
 }
 
@@ -184,6 +192,18 @@ size_t Transfer::onHeader(char *data, size_t size, size_t count, void *self)
     }
     if (const qsizetype colon = line.indexOf(':'); colon > 0 && t.m_headers.size() < HttpResponse::maxHeaders)
         t.m_headers.append({line.first(colon).trimmed().toByteArray(), line.sliced(colon + 1).trimmed().toByteArray()});
+    // The end of a successful answer's header: a length above the bound fails before
+    // any body is waited for.
+    if (line.trimmed().isEmpty() && t.m_maxBody >= 0) {
+        long status = 0;
+        curl_easy_getinfo(t.m_easy.get(), CURLINFO_RESPONSE_CODE, &status);
+        curl_off_t length = -1;
+        curl_easy_getinfo(t.m_easy.get(), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+        if (isSuccessStatus(status) && length > t.m_maxBody) {
+            t.m_abort = Abort::tooLarge;
+            return 0;
+        }
+    }
     return size * count;
 }
 
@@ -208,7 +228,13 @@ size_t Transfer::onBody(char *data, size_t, size_t count, void *self)
     }
     if (t.m_skipBody)
         return count;
-    if (t.m_maxBody >= 0 && t.m_received + qint64(count) > t.m_maxBody) {
+    if (!isSuccessStatus(t.m_status)) {
+        // An error answer's page is read only as far as anyone looks at it.
+        if (t.m_received + qint64(count) > maxErrorBody) {
+            t.m_abort = Abort::errorPageCut;
+            return 0;
+        }
+    } else if (t.m_maxBody >= 0 && (t.m_received + qint64(count) > t.m_maxBody || t.m_total > t.m_maxBody)) {
         t.m_abort = Abort::tooLarge;
         return 0;
     }
@@ -309,6 +335,9 @@ Result<HttpResponse, HttpFailure> Transfer::run()
             return HttpFailure(errorOf(CURLE_FILESIZE_EXCEEDED, nullptr));
         case Abort::refused:
         case Abort::none:
+            break;
+        case Abort::errorPageCut:
+            code = CURLE_OK; // the answer is complete enough: its status is what counts
             break;
         }
         if (code != CURLE_OK)

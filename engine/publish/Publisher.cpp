@@ -109,14 +109,16 @@ Result<Catalog, Publisher::Failure> Publisher::publish(const QString &source, co
     const QString catalogPath = run.folder + QStringLiteral("/katalog.json");
     const QString signaturePath = run.folder + u'/' + QLatin1String(signatureFile);
     if (m_signing) {
-        // The serial grows with every publication of this folder.
+        // The serial grows with every publication of this folder, and is never below the
+        // publication time in seconds: a fresh or cleaned folder must still go above
+        // every serial that clients have seen from an earlier one.
         qint64 previous = 0;
         QFile old(catalogPath);
         if (old.open(QIODevice::ReadOnly)) {
             if (const auto read = Catalog::decode(old.read(64LL * 1024 * 1024)); read.ok() && read->serial)
                 previous = *read->serial;
         }
-        catalog.serial = previous + 1;
+        catalog.serial = std::max(previous + 1, now.toSecsSinceEpoch());
         catalog.expires = now.toUTC().addDays(m_signing->validDays).toString(Qt::ISODate);
     }
     const QByteArray bytes = catalog.encoded();

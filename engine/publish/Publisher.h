@@ -46,9 +46,10 @@ public:
     // by their digest). Returns the catalog written to "katalog.json".
     Result<Catalog, Failure> publish(const QString &source, const QString &to, const QDateTime &now) const;
 
-    // From now on the catalog carries `serial` (one above the folder's last one) and
-    // `expires`, and is signed into "katalog.json.sig". Without, a folder's old
-    // signature is removed, since it no longer matches.
+    // From now on the catalog carries `serial` (above the folder's last one and at least
+    // the publication time in seconds) and `expires`, and is signed into
+    // "katalog.json.sig". Without, a folder's old signature is removed, since it no
+    // longer matches.
     void signWith(Signing signing) { m_signing = std::move(signing); }
 
     // Whether an id or version can be part of a file name inside the publication

@@ -469,16 +469,44 @@ TEST_F(AppModelTest, ConfiguredCatalogAndFoldersAreUsedWhenUsable)
     defaults->setValue("katalog", "ftp://quorel.example/k.json");
     defaults->setValue("programmer", "~/Mine Apps");
     AppModel unusable(*settings, std::nullopt, std::nullopt, false);
-    EXPECT_EQ(unusable.store().address(), QUrl(AppModel::standardAddress())) << "an unusable address is ignored";
+    EXPECT_TRUE(unusable.store().address().isEmpty()) << "no other address stands in for it";
+    EXPECT_EQ(unusable.unusableAddress(), "ftp://quorel.example/k.json");
     EXPECT_EQ(unusable.directories(), QStringList{QDir::homePath() + "/Mine Apps"});
     EXPECT_EQ(unusable.downloads(), scratch.filePath("cache") + "/dk.quorelmedia.kestulauncher/Hentet");
-    EXPECT_EQ(unusable.store().cache(), scratch.filePath("cache") + "/dk.quorelmedia.kestulauncher/katalog.json");
+    QCoro::waitFor(unusable.check(true));
+    EXPECT_EQ(unusable.problem(), "Adressen kan ikke bruges: ftp://quorel.example/k.json");
+    EXPECT_FALSE(unusable.catalog().has_value());
 
     defaults->setValue("katalog", " ~/katalog.json ");
     defaults->remove("programmer");
     AppModel usable(*settings, std::nullopt, std::nullopt, false);
     EXPECT_EQ(usable.store().address(), QUrl::fromLocalFile(QDir::homePath() + "/katalog.json"));
     EXPECT_EQ(usable.directories(), (QStringList{"/Applications", QDir::homePath() + "/Applications"}));
+}
+
+TEST_F(AppModelTest, TheLastGoodCopyBelongsToTheAddressItCameFrom)
+{
+    site.addApp("most", "Most", {{"1.0"}});
+    AppModel &first = serveAndMake();
+    check();
+    ASSERT_TRUE(first.catalog().has_value());
+    const QString folder = scratch.filePath("cache") + "/dk.quorelmedia.kestulauncher/";
+    EXPECT_EQ(first.store().cache(), folder + ModelPaths::cacheNameFor(site.address(https)));
+    EXPECT_NE(first.store().cache(), folder + "katalog.json") << "that name is the standard address's";
+
+    // Another address, with the first one's copy on disk: it starts without a list
+    // rather than showing another address's apps as its own.
+    model.reset();
+    const QUrl elsewhere = https.url("/nowhere/katalog.json");
+    AppModel &second = makeModel(elsewhere, true);
+    EXPECT_FALSE(second.catalog().has_value());
+    ASSERT_TRUE(eventually([&] { return !second.isChecking() && second.problem().has_value(); }, 10s));
+    EXPECT_FALSE(second.catalog().has_value());
+
+    // Back at the first address, its own copy is there again.
+    model.reset();
+    AppModel &again = makeModel(site.address(https), true);
+    EXPECT_TRUE(again.catalog().has_value());
 }
 
 TEST_F(AppModelTest, StandardAddressWithoutABundleIsTheBuiltInOne)
@@ -610,16 +638,18 @@ TEST_F(AppModelResumeTest, ADownloadThatBreaksOffContinuesWhereItStopped)
 
 TEST_F(AppModelResumeTest, ADownloadThatFailsIsContinuedByTheNextAttemptAndUninstallForgetsIt)
 {
-    // More breaks than one attempt continues by itself.
-    file.cuts = {600'000, 0, 0, 0};
+    // A break after bytes is continued; one before any byte fails the attempt at once.
+    file.cuts = {600'000, 0};
     AppModel &m = serveAndMake();
     check();
     m.install(*m.entry("most"));
     ASSERT_TRUE(waitIdle("most"));
     ASSERT_TRUE(m.activity("most").has_value());
     EXPECT_EQ(m.activity("most")->kind(), Activity::Kind::failed);
+    EXPECT_EQ(file.ranges.size(), 2) << "no more tries within the attempt";
     const QString partial = *PartialRelease::pathFor(m.downloads(), site.catalog().apps[0].releases[0].sha256);
     EXPECT_EQ(QFileInfo(partial).size(), 600'000) << "what arrived is kept";
+    EXPECT_TRUE(m.canContinue("most"));
 
     m.install(*m.entry("most"));
     ASSERT_TRUE(waitIdle("most"));
@@ -627,19 +657,71 @@ TEST_F(AppModelResumeTest, ADownloadThatFailsIsContinuedByTheNextAttemptAndUnins
     EXPECT_EQ(file.ranges.last(), "bytes=600000-");
     EXPECT_EQ(file.bytesSent, file.body.size());
     EXPECT_FALSE(QFile::exists(partial));
+    EXPECT_FALSE(m.canContinue("most"));
 
-    // A partial file of a release the catalog no longer offers goes at the next refresh;
-    // one of an offered release goes when its app is removed.
-    const QString offered = site.catalog().apps[0].releases[0].sha256;
-    for (const QString &digest : {QString(64, u'e'), offered}) {
+    const auto leave = [&](const QString &digest) {
         auto opened = PartialRelease::open(m.downloads(), digest);
         ASSERT_TRUE(opened.ok() && opened->has_value());
         ASSERT_FALSE((**opened).restart("\"x\""));
         ASSERT_FALSE((**opened).append("abc", 3));
-    }
+    };
+    const QString offered = site.catalog().apps[0].releases[0].sha256;
+    const QString other = *PartialRelease::pathFor(m.downloads(), QString(64, u'e'));
+    // Nothing an install would fetch now: a release no longer offered, and the release
+    // of an app that is installed, both go at the next refresh.
+    leave(QString(64, u'e'));
+    leave(offered);
     check();
-    EXPECT_TRUE(eventually([&] { return !QFile::exists(*PartialRelease::pathFor(m.downloads(), QString(64, u'e'))); }, 5s));
-    EXPECT_TRUE(QFile::exists(partial));
+    EXPECT_TRUE(eventually([&] { return !QFile::exists(other) && !QFile::exists(partial); }, 5s));
+
+    // Removing the app takes its partial file along.
+    leave(offered);
     m.uninstall(*m.entry("most"));
     EXPECT_FALSE(QFile::exists(partial));
+
+    // Now that an install would fetch it, a partial file of the release stays, and
+    // the card can say so.
+    leave(offered);
+    check();
+    EXPECT_TRUE(eventually([&] { return m.canContinue("most"); }, 5s));
+    EXPECT_TRUE(QFile::exists(partial));
+}
+
+TEST_F(AppModelResumeTest, TheUsersCancelKeepsOnlyALargeReleaseForLater)
+{
+    // The first 100,000 bytes with a validator, then nothing until the test ends.
+    for (const std::string route : {"/held-small.dmg", "/held-large.dmg"}) {
+        https.on(route, [this](const httplib::Request &, httplib::Response &response) {
+            response.set_header("ETag", "\"v1\"");
+            response.set_content_provider(size_t(file.body.size()), "application/octet-stream",
+                                          [this](size_t offset, size_t, httplib::DataSink &sink) {
+                                              if (offset == 0)
+                                                  sink.write(file.body.constData(), 100'000);
+                                              else
+                                                  https.holdUntilStopped(20s);
+                                              return offset == 0;
+                                          });
+        });
+    }
+    AppModel &m = serveAndMake();
+    check();
+    const QString partial = *PartialRelease::pathFor(m.downloads(), site.catalog().apps[0].releases[0].sha256);
+    for (const bool large : {false, true}) {
+        const QString route = large ? "/held-large.dmg" : "/held-small.dmg";
+        Catalog held = *m.catalog();
+        held.apps[0].releases[0].file = https.url(route).toString();
+        if (large)
+            held.apps[0].releases[0].size = 60'000'000;
+        m.setCatalog(held);
+        m.install(*m.entry("most"));
+        ASSERT_TRUE(eventually([&] { return QFileInfo(partial).size() >= 100'000; }, 10s));
+        m.cancel("most");
+        if (large) {
+            EXPECT_TRUE(eventually([&] { return m.canContinue("most"); }, 10s)) << "kept for a later attempt";
+            EXPECT_TRUE(QFile::exists(partial));
+        } else {
+            EXPECT_TRUE(eventually([&] { return !QFile::exists(partial); }, 10s)) << "not worth keeping";
+            EXPECT_FALSE(m.canContinue("most"));
+        }
+    }
 }

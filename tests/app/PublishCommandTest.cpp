@@ -10,6 +10,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QDateTime>
+#include <QJsonObject>
+#include <QJsonDocument>
 #include <QFileInfo>
 #include <QImage>
 #include <QLocale>
@@ -261,25 +264,45 @@ protected:
 
 } // namespace
 
-TEST_F(SignedPublication, SerialsGrowAndTheLauncherRefusesAReplayServedByNginx)
+namespace {
+
+qint64 serialOf(const QByteArray &catalog)
+{
+    const QJsonObject root = QJsonDocument::fromJson(catalog).object();
+    return root.value("serial").toInteger(-1);
+}
+
+} // namespace
+
+TEST_F(SignedPublication, SerialsGrowFromThePublicationTimeAndStatusJudgesSignaturesWithoutARecord)
 {
     releaseFile("Most-1.0.zip", "Most", "dk.quorelmedia.most", "1.0");
     writeSource(R"({"publisher":{"name":"Quorel Media"},"apps":[
         {"id":"most","name":"Kestu Most","bundleID":"dk.quorelmedia.most","tagline":"Æbler",
          "releases":[{"file":"Most-1.0.zip"}]}]})");
+    const qint64 before = QDateTime::currentSecsSinceEpoch();
     const RunResult first = run(QStringList{"-publish", kilde + "/kilde.json", site} + signing());
     ASSERT_EQ(first.exitCode, 0) << first.output.toStdString();
-    EXPECT_TRUE(first.output.contains(site + "/katalog.json.sig: løbenummer 1, udløber ")) << first.output.toStdString();
     const QByteArray oldCatalog = read(site + "/katalog.json"), oldSignature = read(site + "/katalog.json.sig");
-    EXPECT_TRUE(oldCatalog.contains("\"serial\": 1"));
+    const qint64 firstSerial = serialOf(oldCatalog);
+    EXPECT_GE(firstSerial, before) << "never below the publication time";
+    EXPECT_TRUE(first.output.contains(site + "/katalog.json.sig: løbenummer " + QString::number(firstSerial) + ", udløber "))
+        << first.output.toStdString();
     EXPECT_TRUE(oldCatalog.contains("\"expires\": \""));
 
     const RunResult second = run(QStringList{"-publish", kilde + "/kilde.json", site, "-gyldighed", "7"} + signing());
     ASSERT_EQ(second.exitCode, 0) << second.output.toStdString();
-    EXPECT_TRUE(read(site + "/katalog.json").contains("\"serial\": 2"));
+    EXPECT_GT(serialOf(read(site + "/katalog.json")), firstSerial);
+
+    // A fresh folder (a new server, a cleaned one) still goes above what clients saw.
+    const QString fresh = scratch.filePath("fresh-site");
+    const RunResult elsewhere = run(QStringList{"-publish", kilde + "/kilde.json", fresh} + signing());
+    ASSERT_EQ(elsewhere.exitCode, 0) << elsewhere.output.toStdString();
+    EXPECT_GE(serialOf(read(fresh + "/katalog.json")), firstSerial);
 
     TrustedCertificateAuthority authority;
     Nginx nginx(site, authority);
+    const QString record = scratch.filePath("home/.cache/dk.quorelmedia.kestulauncher/katalog-serienumre");
     const auto status = [&] {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("HOME", scratch.filePath("home"));
@@ -297,13 +320,19 @@ TEST_F(SignedPublication, SerialsGrowAndTheLauncherRefusesAReplayServedByNginx)
     const RunResult accepted = status();
     EXPECT_EQ(accepted.exitCode, 0) << accepted.output.toStdString();
     EXPECT_TRUE(accepted.output.contains("Kestu Most")) << accepted.output.toStdString();
+    EXPECT_FALSE(QFile::exists(record)) << "a status run keeps no record of serials";
 
-    // Someone serves the older, genuinely signed list again.
+    // The older, genuinely signed list again: a one-off report has nothing to hold it
+    // to, with or without the window's record, and leaves that record as it was.
     write(site + "/katalog.json", oldCatalog);
     write(site + "/katalog.json.sig", oldSignature);
+    EXPECT_EQ(status().exitCode, 0);
+    QDir().mkpath(QFileInfo(record).absolutePath());
+    const QByteArray windowRecord = QByteArray::number(firstSerial + 100) + '\t' + nginx.address().toUtf8() + '\n';
+    write(record, windowRecord);
     const RunResult replayed = status();
-    EXPECT_EQ(replayed.exitCode, 1);
-    EXPECT_EQ(replayed.output, "FEJL: Listen er ældre end den, du har.\n");
+    EXPECT_EQ(replayed.exitCode, 0) << replayed.output.toStdString();
+    EXPECT_EQ(read(record), windowRecord);
 
     // A byte changed after signing.
     QByteArray tampered = oldCatalog;
@@ -313,11 +342,9 @@ TEST_F(SignedPublication, SerialsGrowAndTheLauncherRefusesAReplayServedByNginx)
     EXPECT_EQ(changed.exitCode, 1);
     EXPECT_EQ(changed.output, "FEJL: Listens signatur holder ikke.\n");
 
-    // Publishing without the key drops the signature, which the launcher then misses.
+    // Publishing without the key drops the signature; the list is read as unsigned.
     const RunResult unsigned_ = run({"-publish", kilde + "/kilde.json", site});
     ASSERT_EQ(unsigned_.exitCode, 0);
     EXPECT_FALSE(QFile::exists(site + "/katalog.json.sig"));
-    const RunResult stripped = status();
-    EXPECT_EQ(stripped.exitCode, 1);
-    EXPECT_EQ(stripped.output, "FEJL: Listen er ikke signeret, men det har den været før.\n");
+    EXPECT_EQ(status().exitCode, 0);
 }

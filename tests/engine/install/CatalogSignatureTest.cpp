@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -59,8 +60,10 @@ protected:
         server.on("/katalog.json", [this](const httplib::Request &, httplib::Response &response) {
             response.set_content(now.document.toStdString(), "application/json");
         });
-        server.on("/katalog.json.sig", [this](const httplib::Request &, httplib::Response &response) {
-            if (now.signature.isEmpty())
+        server.on("/katalog.json.sig", [this](const httplib::Request &request, httplib::Response &response) {
+            if (signatureAnswer)
+                signatureAnswer(request, response);
+            else if (now.signature.isEmpty())
                 response.status = 404;
             else
                 response.set_content(now.signature.toStdString(), "application/octet-stream");
@@ -68,12 +71,13 @@ protected:
         server.start();
     }
 
-    Result<Catalog, CatalogStore::FetchError> fetch(const Served &served)
+    Result<Catalog, CatalogStore::FetchError> fetch(const Served &served,
+                                                    std::chrono::milliseconds timeout = CatalogStore::standardTimeout)
     {
         now = served;
         CatalogStore store(server.url("/katalog.json"), scratch.filePath("cache/katalog.json"));
-        CatalogSignature::guard(store, TrustPolicy::kestu({pki.anchors()}), scratch.filePath("cache/katalog-serienumre"));
-        return store.fetch();
+        CatalogSignature::guard(store, TrustPolicy::kestu({pki.anchors()}), record);
+        return store.fetch(nullptr, timeout);
     }
     QByteArray cached() const
     {
@@ -85,7 +89,10 @@ protected:
     const ScopedAnchors trust{pki.anchors()};
     TestServer server{authority->issueServerIdentity()};
     QTemporaryDir scratch;
+    QString record = scratch.filePath("cache/katalog-serienumre");
     Served now;
+    // Replaces the signature route's answer when set.
+    std::function<void(const httplib::Request &, httplib::Response &)> signatureAnswer;
 };
 
 TEST_F(CatalogSignatureTest, AnUnsignedCatalogIsAcceptedAsBeforeUntilASignedOneIsSeen)
@@ -155,6 +162,119 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"signatureStripped", [](const TestPki &) { return Served{document(6, 30), {}}; },
                     CatalogError::Kind::signatureMissing}),
     [](const auto &info) { return std::string(info.param.name); });
+
+// What servers answer for a file they do not have, besides 404: none of it may fail a
+// list from an address that has never sent a signed one.
+struct MissingSignatureCase {
+    const char *name;
+    std::function<void(const httplib::Request &, httplib::Response &, const TestServer &)> answer;
+    // The kind of error once the address has sent a signed list (nothing: transfer error).
+    std::optional<CatalogError::Kind> strictKind;
+};
+
+class MissingSignature : public CatalogSignatureTest, public ::testing::WithParamInterface<MissingSignatureCase> {};
+
+TEST_P(MissingSignature, MeansUnsignedUntilTheAddressHasSentASignedList)
+{
+    signatureAnswer = [this](const httplib::Request &request, httplib::Response &response) {
+        GetParam().answer(request, response, server);
+    };
+    const Served plain{document(std::nullopt, 30), {}};
+    const auto accepted = fetch(plain, std::chrono::seconds(3));
+    ASSERT_TRUE(accepted.ok()) << messageOf(accepted.error()).toStdString();
+    EXPECT_EQ(cached(), plain.document) << "judged and kept as before";
+
+    // Once signed lists have come from the address, the same answer is a failure.
+    signatureAnswer = {};
+    ASSERT_TRUE(fetch(signedBy(9, 30, pki.developer())).ok());
+    const QByteArray before = cached();
+    signatureAnswer = [this](const httplib::Request &request, httplib::Response &response) {
+        GetParam().answer(request, response, server);
+    };
+    const auto refused = fetch(plain, std::chrono::seconds(3));
+    ASSERT_FALSE(refused.ok());
+    if (GetParam().strictKind) {
+        ASSERT_TRUE(std::holds_alternative<CatalogError>(refused.error())) << messageOf(refused.error()).toStdString();
+        EXPECT_EQ(std::get<CatalogError>(refused.error()).kind(), *GetParam().strictKind);
+    } else {
+        EXPECT_TRUE(std::holds_alternative<TransferError>(refused.error())) << messageOf(refused.error()).toStdString();
+    }
+    EXPECT_EQ(cached(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, MissingSignature,
+    ::testing::Values(
+        MissingSignatureCase{"forbidden", [](const auto &, auto &response, const auto &) { response.status = 403; },
+                             CatalogError::Kind::server},
+        MissingSignatureCase{"serverError", [](const auto &, auto &response, const auto &) { response.status = 500; },
+                             CatalogError::Kind::server},
+        MissingSignatureCase{"softNotFound",
+                             [](const auto &, auto &response, const auto &) {
+                                 response.set_content("<!doctype html><title>Not found</title>", "text/html");
+                             },
+                             CatalogError::Kind::badSignature},
+        MissingSignatureCase{"notFoundPageLargerThanAnySignature",
+                             [](const auto &, auto &response, const auto &) {
+                                 response.status = 404;
+                                 response.set_content(std::string(200 * 1024, 'x'), "text/html");
+                             },
+                             CatalogError::Kind::signatureMissing},
+        MissingSignatureCase{"noAnswerInTime",
+                             [](const auto &, auto &, const TestServer &server) {
+                                 server.holdUntilStopped(std::chrono::seconds(10));
+                             },
+                             std::nullopt}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(CatalogSignatureTest, AnErrorPageIsUnreadableBeforeItsSignatureIsJudged)
+{
+    ASSERT_TRUE(fetch(signedBy(4, 30, pki.developer())).ok());
+    const auto page = fetch(Served{"<!doctype html><title>Oops</title>", {}});
+    ASSERT_FALSE(page.ok());
+    EXPECT_EQ(std::get<CatalogError>(page.error()).kind(), CatalogError::Kind::unreadable);
+}
+
+TEST_F(CatalogSignatureTest, WithoutARecordSignaturesAreJudgedButNoSerialIsKeptOrRead)
+{
+    // The window's record says 50; a one-off check neither reads nor changes it.
+    QDir().mkpath(scratch.filePath("cache"));
+    {
+        QFile file(record);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("50\t" + server.url("/katalog.json").toEncoded() + '\n');
+    }
+    const QByteArray written = [&] {
+        QFile file(record);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }();
+    record.clear();
+    EXPECT_TRUE(fetch(signedBy(8, 30, pki.developer())).ok());
+    EXPECT_TRUE(fetch(signedBy(7, 30, pki.developer())).ok()) << "no memory of 8 from the run before";
+    EXPECT_TRUE(fetch(Served{document(std::nullopt, 30), {}}).ok()) << "nor of having been signed";
+    const auto otherTeam = fetch(signedBy(9, 30, pki.otherTeam()));
+    ASSERT_FALSE(otherTeam.ok()) << "the signature itself still counts";
+    EXPECT_EQ(std::get<CatalogError>(otherTeam.error()).kind(), CatalogError::Kind::badSignature);
+    const auto expired = fetch(signedBy(9, -1, pki.developer()));
+    ASSERT_FALSE(expired.ok());
+    EXPECT_EQ(std::get<CatalogError>(expired.error()).kind(), CatalogError::Kind::expired);
+
+    QFile file(scratch.filePath("cache/katalog-serienumre"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), written);
+}
+
+TEST_F(CatalogSignatureTest, SigningMembersOfTheWrongTypeCountOnlyInASignedList)
+{
+    const QByteArray odd = R"({"format": 1, "serial": "7", "expires": 5, "publisher": {"name": "Quorel"}, "apps": []})";
+    const auto unsignedList = fetch(Served{odd, {}});
+    ASSERT_TRUE(unsignedList.ok()) << messageOf(unsignedList.error()).toStdString();
+    EXPECT_FALSE(unsignedList->serial.has_value());
+
+    const auto signedList = fetch(Served{odd, sign(odd, pki.developer())});
+    ASSERT_FALSE(signedList.ok());
+    EXPECT_EQ(std::get<CatalogError>(signedList.error()).kind(), CatalogError::Kind::badSignature);
+}
 
 TEST(CatalogSignatureFile, ALocalCatalogIsJudgedByTheSignatureBesideIt)
 {

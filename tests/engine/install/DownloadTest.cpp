@@ -246,7 +246,7 @@ struct FaultCase {
     const char *name;
     std::function<void(TestServer &)> serve; // serves "/file"
     qint64 expectedSize;
-    int curlCode; // the TransferError's code
+    int curlCode; // the TransferError's code; 0: the digest's failure (more than the catalog says)
 };
 
 class DownloadFault : public DownloadTest, public ::testing::WithParamInterface<FaultCase> {};
@@ -261,26 +261,32 @@ TEST_P(DownloadFault, FailsAndLeavesTheFolderAsItWas)
     auto watch = [&](double fraction) { written = std::max(written, qint64(fraction * GetParam().expectedSize)); };
     const auto result = downloader.download(server.url("/file"), destination, GetParam().expectedSize, watch);
     ASSERT_FALSE(result.ok());
-    ASSERT_TRUE(holds<TransferError>(result.error())) << messageOf(result.error()).toStdString();
-    EXPECT_EQ(std::get<TransferError>(result.error()).code(), GetParam().curlCode)
-        << messageOf(result.error()).toStdString();
+    if (GetParam().curlCode == 0) {
+        ASSERT_TRUE(holds<InstallError>(result.error())) << messageOf(result.error()).toStdString();
+        EXPECT_EQ(std::get<InstallError>(result.error()).kind(), InstallError::Kind::checksum);
+        EXPECT_EQ(messageOf(result.error()), "Den hentede fil er ikke den, listen beskriver. Prøv igen.");
+    } else {
+        ASSERT_TRUE(holds<TransferError>(result.error())) << messageOf(result.error()).toStdString();
+        EXPECT_EQ(std::get<TransferError>(result.error()).code(), GetParam().curlCode)
+            << messageOf(result.error()).toStdString();
+    }
     EXPECT_LE(written, GetParam().expectedSize);
     EXPECT_EQ(contents(destination), "earlier download");
     EXPECT_TRUE(leftovers().isEmpty());
 }
 
-constexpr int fileSizeExceeded = 63, operationTimedOut = 28, partialFile = 18;
+constexpr int moreThanTheCatalogSays = 0, operationTimedOut = 28, partialFile = 18;
 
 INSTANTIATE_TEST_SUITE_P(
     Table, DownloadFault,
     ::testing::Values(
         FaultCase{"lengthAboveTheCatalogSize", [](TestServer &s) { s.serve("/file", QByteArray(3000, 'x')); }, 1000,
-                  fileSizeExceeded},
+                  moreThanTheCatalogSays},
         FaultCase{"hugeLengthRefusedBeforeTheBody",
                   [](TestServer &s) { s.stall("/file", QByteArray(), 1'000'000'000'000LL); }, 3'400'000,
-                  fileSizeExceeded},
+                  moreThanTheCatalogSays},
         FaultCase{"endlessBody", [](TestServer &s) { s.trickle("/file", QByteArray(64 * 1024, 'e'), 0ms); },
-                  300 * 1024, fileSizeExceeded},
+                  300 * 1024, moreThanTheCatalogSays},
         FaultCase{"oneByteATrickle", [](TestServer &s) { s.trickle("/file", "t", 50ms); }, 100'000,
                   operationTimedOut},
         FaultCase{"silenceAfterAPart", [](TestServer &s) { s.stall("/file", QByteArray(2000, 's'), 100'000); },

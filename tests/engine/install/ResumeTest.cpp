@@ -13,10 +13,14 @@
 #include <gtest/gtest.h>
 
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+
+#include <algorithm>
+#include <functional>
 
 
 #include <fcntl.h>
@@ -205,6 +209,174 @@ TEST_F(ResumeTest, AnErrorAnswerIsNotWrittenAndKeepsTheBytes)
 }
 
 // Names and holding of the partial files.
+// Failures that no second try within the attempt would mend: each is passed on after
+// one request, and the operation's own retry stays the only one.
+struct NoRepeatCase {
+    const char *name;
+    std::function<void(TestServer &)> route; // serves "/fault.dmg"
+    qint64 expectedSize;
+    std::function<bool(const DownloadError &)> expected;
+};
+
+class ResumeNoRepeat : public HttpsSuite, public ::testing::WithParamInterface<NoRepeatCase> {};
+
+TEST_P(ResumeNoRepeat, IsPassedOnAtOnce)
+{
+    TestServer server{authority->issueServerIdentity()};
+    GetParam().route(server);
+    server.start();
+    QTemporaryDir scratch;
+    auto opened = PartialRelease::open(scratch.path(), QString(64, u'a'));
+    ASSERT_TRUE(opened.ok() && opened->has_value());
+    const Downloader downloader{500ms};
+    const auto result = downloader.resume(server.url("/fault.dmg"), **opened, GetParam().expectedSize, {}, nullptr, 3);
+    ASSERT_FALSE(result.ok());
+    EXPECT_TRUE(GetParam().expected(result.error())) << messageOf(result.error()).toStdString();
+    EXPECT_EQ(server.hits("/fault.dmg"), 1);
+}
+
+bool isTransfer(const DownloadError &error)
+{
+    return std::holds_alternative<TransferError>(error);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ResumeNoRepeat,
+    ::testing::Values(
+        NoRepeatCase{"redirectFromHttpsToHttp",
+                     [](TestServer &s) { s.redirect("/fault.dmg", QUrl("http://127.0.0.1:9/release.dmg")); }, 1000,
+                     isTransfer},
+        NoRepeatCase{"stalledBeforeAnyByte", [](TestServer &s) { s.stall("/fault.dmg", {}, 1000); }, 1000, isTransfer},
+        NoRepeatCase{"bodyLongerThanTheCatalogSays",
+                     [](TestServer &s) { s.serveWithoutLength("/fault.dmg", QByteArray(5000, 'x')); }, 1000,
+                     [](const DownloadError &e) {
+                         return std::holds_alternative<InstallError>(e)
+                             && std::get<InstallError>(e).kind() == InstallError::Kind::checksum;
+                     }},
+        NoRepeatCase{"lengthHeaderLongerThanTheCatalogSays",
+                     [](TestServer &s) { s.serve("/fault.dmg", QByteArray(5000, 'x')); }, 1000,
+                     [](const DownloadError &e) {
+                         return std::holds_alternative<InstallError>(e)
+                             && std::get<InstallError>(e).kind() == InstallError::Kind::checksum;
+                     }},
+        NoRepeatCase{"errorPageLongerThanTheRelease",
+                     [](TestServer &s) { s.serve("/fault.dmg", QByteArray(50'000, '<'), "text/html", 403); }, 1000,
+                     [](const DownloadError &e) {
+                         return std::holds_alternative<CatalogError>(e) && std::get<CatalogError>(e) == CatalogError::server(403);
+                     }}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(ResumeTest, AStallAfterBytesArrivedIsContinued)
+{
+    TestServer stalling{authority->issueServerIdentity()};
+    int requests = 0;
+    stalling.on("/release.dmg", [&](const httplib::Request &request, httplib::Response &response) {
+        // First a part and then silence; the continuation gets the rest.
+        if (requests++ == 0) {
+            response.set_header("ETag", "\"v1\"");
+            response.set_content_provider(file.body.size(), "application/octet-stream",
+                                          [&](size_t offset, size_t, httplib::DataSink &sink) {
+                                              if (offset == 0)
+                                                  sink.write(file.body.constData(), 100'000);
+                                              else
+                                                  stalling.holdUntilStopped(5s);
+                                              return true;
+                                          });
+            return;
+        }
+        EXPECT_EQ(request.get_header_value("Range"), "bytes=100000-");
+        const_cast<httplib::Request &>(request).ranges.clear(); // answered here, not cut again
+        response.status = 206;
+        response.set_header("ETag", "\"v1\"");
+        response.set_header("Content-Range", "bytes 100000-" + std::to_string(file.body.size() - 1) + "/"
+                                                 + std::to_string(file.body.size()));
+        response.set_content(file.body.mid(100'000).toStdString(), "application/octet-stream");
+    });
+    stalling.start();
+    PartialRelease partial = open(digestOf(file.body));
+    const auto result = downloader.resume(stalling.url("/release.dmg"), partial, file.body.size(), {}, nullptr, 3);
+    ASSERT_TRUE(result.ok()) << messageOf(result.error()).toStdString();
+    EXPECT_EQ(contents(partial.path()), file.body);
+    EXPECT_EQ(requests, 2);
+}
+
+// Progress as the window gets it: the length header before the catalog's size, none
+// at all when neither is known, and no closing 1.0 then.
+struct ProgressCase {
+    const char *name;
+    bool lengthHeader;
+    qint64 expectedSize; // in quarters of the body: 0 none, 4 right, 8 twice too large
+    bool reportsAny;
+};
+
+class ResumeProgress : public HttpsSuite, public ::testing::WithParamInterface<ProgressCase> {};
+
+TEST_P(ResumeProgress, FollowsTheLengthHeaderThenTheCatalog)
+{
+    const QByteArray body = randomBytes(400'000, 5);
+    TestServer server{authority->issueServerIdentity()};
+    if (GetParam().lengthHeader)
+        server.serve("/release.dmg", body);
+    else
+        server.serveWithoutLength("/release.dmg", body);
+    server.start();
+    QTemporaryDir scratch;
+    auto opened = PartialRelease::open(scratch.path(), digestOf(body));
+    ASSERT_TRUE(opened.ok() && opened->has_value());
+    QList<double> seen;
+    const qint64 expected = body.size() * GetParam().expectedSize / 4;
+    const auto result = Downloader(5s).resume(server.url("/release.dmg"), **opened, expected,
+                                              [&](double fraction) { seen.append(fraction); });
+    ASSERT_TRUE(result.ok()) << messageOf(result.error()).toStdString();
+    if (!GetParam().reportsAny) {
+        EXPECT_TRUE(seen.isEmpty());
+        return;
+    }
+    ASSERT_FALSE(seen.isEmpty());
+    EXPECT_DOUBLE_EQ(seen.last(), 1.0);
+    EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+    // The whole is the header's length, or else the catalog's: the last byte is 1.0
+    // before the closing report.
+    ASSERT_GE(seen.size(), 2);
+    EXPECT_DOUBLE_EQ(seen.at(seen.size() - 2), 1.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ResumeProgress,
+                         ::testing::Values(ProgressCase{"neither", false, 0, false},
+                                           ProgressCase{"catalogOnly", false, 4, true},
+                                           ProgressCase{"headerOnly", true, 0, true},
+                                           ProgressCase{"headerBeforeALargerCatalogSize", true, 8, true}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST(PartialReleaseExpiry, FilesUntouchedForLongerThanTheLifetimeGoUnlessHeld)
+{
+    QTemporaryDir folder;
+    const auto leave = [&](QChar digit, int daysOld) {
+        const QString digest(64, digit);
+        {
+            auto opened = PartialRelease::open(folder.path(), digest);
+            EXPECT_TRUE(opened.ok() && opened->has_value());
+            EXPECT_FALSE((**opened).restart("\"v\""));
+            EXPECT_FALSE((**opened).append("abc", 3));
+        }
+        const QString path = *PartialRelease::pathFor(folder.path(), digest);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::ReadWrite));
+        EXPECT_TRUE(file.setFileTime(QDateTime::currentDateTimeUtc().addDays(-daysOld), QFileDevice::FileModificationTime));
+        return path;
+    };
+    const QString old = leave(u'a', 8), recent = leave(u'b', 6), heldOld = leave(u'c', 9);
+    auto held = PartialRelease::open(folder.path(), QString(64, u'c'));
+    ASSERT_TRUE(held.ok() && held->has_value());
+    PartialRelease::expire(folder.path(), std::chrono::hours(7 * 24));
+    EXPECT_FALSE(QFile::exists(old));
+    EXPECT_FALSE(QFile::exists(old + ".validator"));
+    EXPECT_TRUE(QFile::exists(recent));
+    EXPECT_TRUE(QFile::exists(heldOld)) << "a download is writing it";
+    EXPECT_EQ(PartialRelease::continuable(folder.path(), QString(64, u'b')), 3);
+    EXPECT_EQ(PartialRelease::continuable(folder.path(), QString(64, u'd')), 0);
+}
+
 TEST(PartialReleaseName, ComesFromTheDigestOnly)
 {
     const QString digest(64, u'a');
