@@ -9,7 +9,10 @@
 
 #include <functional>
 
+#include <csignal>
+
 #include <QDir>
+#include <QFile>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QStandardPaths>
@@ -249,6 +252,93 @@ TEST_F(WindowEndToEnd, LoginLaunchLeavesOnlyTheTray)
     QTest::qWait(1500);
     EXPECT_TRUE(visibleWindow().isEmpty());
     EXPECT_EQ(m_app.state(), QProcess::Running);
+}
+
+namespace {
+
+// The launcher processes whose arguments name `marker`, by process id.
+QList<qint64> launchersWith(const QString &marker)
+{
+    QList<qint64> found;
+    for (const QString &entry : QDir("/proc").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool numeric = false;
+        const qint64 pid = entry.toLongLong(&numeric);
+        QFile cmdline("/proc/" + entry + "/cmdline");
+        if (!numeric || !cmdline.open(QIODevice::ReadOnly))
+            continue;
+        const QList<QByteArray> arguments = cmdline.readAll().split('\0');
+        if (!arguments.isEmpty() && arguments.first().endsWith("/Kestulauncher") && arguments.contains(marker.toUtf8()))
+            found.append(pid);
+    }
+    return found;
+}
+
+QString readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+} // namespace
+
+TEST_F(WindowEndToEnd, ChangingTheLanguageLeavesExactlyOneLauncherRunningInTheNewLanguage)
+{
+    // A user's own folders, with Danish chosen in the settings rather than for this run.
+    QTemporaryDir home;
+    for (const char *folder : {"config", "cache", "run"})
+        QDir().mkpath(home.filePath(folder));
+    QFile::setPermissions(home.filePath("run"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QString settingsFile = home.filePath("config/dk.quorelmedia.kestulauncher.ini");
+    {
+        QFile settings(settingsFile);
+        ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
+        settings.write("[General]\nsprog=da\n");
+    }
+    m_environment.insert("XDG_CONFIG_HOME", home.filePath("config"));
+    m_environment.insert("XDG_CACHE_HOME", home.filePath("cache"));
+    m_environment.insert("XDG_RUNTIME_DIR", home.filePath("run"));
+    m_site.addApp("alfa", "Alfa", {{"1.0"}});
+    m_site.write();
+    m_app.setProcessEnvironment(m_environment);
+    m_app.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    m_app.start(KESTU_EXECUTABLE, {"-katalog", m_site.folder() + "/katalog.json", "-programmer", m_apps.path(),
+                                   "-menulinje", "NO"});
+    ASSERT_TRUE(m_app.waitForStarted());
+    QString window;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        window = visibleWindow();
+        return !window.isEmpty();
+    }, 20000));
+    QTest::qWait(1000);
+    const qint64 first = m_app.processId();
+
+    // Settings, the language pop-up (where the sheet puts it), then "English".
+    xdotool({"mousemove", "--window", window, "600", "400", "click", "1"});
+    xdotool({"key", "ctrl+comma"});
+    QTest::qWait(1500);
+    xdotool({"mousemove", "--window", window, "731", "130", "click", "1"});
+    QTest::qWait(1000);
+    save(screen(), "language-popup");
+    xdotool({"mousemove", "--window", window, "691", "182", "click", "1"});
+
+    ASSERT_TRUE(m_app.waitForFinished(30000)) << "the old launcher ends";
+    QList<qint64> running;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        running = launchersWith(m_apps.path());
+        return running.size() == 1 && !visibleWindow().isEmpty();
+    }, 30000)) << "running: " << running.size();
+    // Still the one after the start has settled: it did not give way to the old one.
+    QTest::qWait(3000);
+    running = launchersWith(m_apps.path());
+    ASSERT_EQ(running.size(), 1);
+    EXPECT_NE(running.first(), first);
+    EXPECT_FALSE(visibleWindow().isEmpty());
+    EXPECT_TRUE(readAll(settingsFile).contains("sprog=en"));
+    EXPECT_FALSE(readAll("/proc/" + QString::number(running.first()) + "/cmdline").contains("-sprog"))
+        << "nothing holds it to the old language";
+    save(screen(), "language-after");
+    ::kill(pid_t(running.first()), SIGTERM);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return launchersWith(m_apps.path()).isEmpty(); }, 10000));
 }
 
 TEST_F(WindowEndToEnd, LoginLaunchWithoutTheMenuBarSettingShowsTheWindow)
