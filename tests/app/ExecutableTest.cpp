@@ -75,6 +75,35 @@ TEST(Executable, ASecondWindowStartHandsOverToTheFirstAndEnds)
     ASSERT_TRUE(first.waitForFinished(20000));
 }
 
+TEST(Executable, AWindowStartWhoseLockCannotBeTakenRunsAndSaysSo)
+{
+    QTemporaryDir scratch;
+    QFile catalog(scratch.filePath("katalog.json"));
+    ASSERT_TRUE(catalog.open(QIODevice::WriteOnly));
+    catalog.write(R"({"format":1,"publisher":{"name":"Q"},"apps":[]})");
+    catalog.close();
+    // A folder where the lock file belongs: it cannot be opened, whoever the user is.
+    QDir().mkpath(scratch.filePath("run/kestulauncher.lock"));
+    QFile::setPermissions(scratch.filePath("run"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    environment.insert("XDG_RUNTIME_DIR", scratch.filePath("run"));
+    environment.insert("XDG_CONFIG_HOME", scratch.filePath("config"));
+    environment.insert("XDG_CACHE_HOME", scratch.filePath("cache"));
+
+    QProcess launcher;
+    launcher.setProcessEnvironment(environment);
+    launcher.start(KESTU_EXECUTABLE, {"-katalog", catalog.fileName(), "-programmer", scratch.filePath("Programmer"),
+                                      "-sprog", "da"});
+    ASSERT_TRUE(launcher.waitForStarted());
+    // Longer than a start that gives way to a running instance would take.
+    EXPECT_FALSE(launcher.waitForFinished(9000)) << "the launcher runs";
+    EXPECT_TRUE(QString::fromUtf8(launcher.readAllStandardError())
+                    .contains("Kestu Vezuzudi kan ikke sikre, at den kun kører én gang: " + scratch.filePath("run")));
+    launcher.terminate();
+    ASSERT_TRUE(launcher.waitForFinished(20000));
+}
+
 TEST(Executable, PublishWithOneOperandGoesToTheRunner)
 {
     const RunResult r = runProgram({"-publish", "kilde.json"});

@@ -121,6 +121,25 @@ TEST_F(SettingsSheetView, LanguageWritesOnlyWhenChanged)
     EXPECT_EQ(file.value("sprog").toString(), "en");
 }
 
+TEST_F(SettingsSheetView, LanguageShowsTheSavedChoiceWhenTheSheetOpens)
+{
+    const struct {
+        const char *saved;
+        const char *shown;
+    } cases[] = {{"da", "Dansk"}, {"en", "English"}, {nullptr, "Følg Mac'en"}};
+    for (const auto &c : cases) {
+        if (c.saved)
+            Defaults::standard().setValue("sprog", QString::fromLatin1(c.saved));
+        else
+            Defaults::standard().remove("sprog");
+        sheet();
+        auto *choice = item("languageChoice");
+        ASSERT_NE(choice, nullptr);
+        EXPECT_EQ(choice->property("displayText").toString(), QString::fromUtf8(c.shown)) << c.shown;
+        EXPECT_EQ(m_relaunches, 0);
+    }
+}
+
 TEST_F(SettingsSheetView, AppearanceSegmentsAndDoneAndVersion)
 {
     QmlWindow &window = sheet();
