@@ -691,36 +691,40 @@
 <context>
     <name>TransferError</name>
     <message>
-        <source>Serveren svarede ikke i tide: %1</source>
-        <translation>The server did not answer in time: %1</translation>
+        <source>Serveren svarer for langsomt. Prøv igen senere.</source>
+        <translation>The server is answering too slowly. Try again later.</translation>
     </message>
     <message>
-        <source>Den sikre forbindelse til serveren mislykkedes: %1</source>
-        <translation>The secure connection to the server failed: %1</translation>
+        <source>Serverens certifikat holder ikke, så forbindelsen er ikke sikker.</source>
+        <translation>The server's certificate does not hold, so the connection is not secure.</translation>
     </message>
     <message>
-        <source>Serveren kunne ikke findes: %1</source>
-        <translation>The server could not be found: %1</translation>
+        <source>Serverens navn kunne ikke findes. Tjek forbindelsen til internettet.</source>
+        <translation>The server's name could not be found. Check your connection to the internet.</translation>
     </message>
     <message>
-        <source>Forbindelsen mislykkedes: %1</source>
-        <translation>The connection failed: %1</translation>
+        <source>Der er ingen forbindelse til serveren. Tjek forbindelsen til internettet.</source>
+        <translation>There is no connection to the server. Check your connection to the internet.</translation>
     </message>
     <message>
-        <source>Adressen kan ikke hentes: %1</source>
-        <translation>The address cannot be fetched: %1</translation>
+        <source>Forbindelsen til serveren blev afbrudt. Prøv igen.</source>
+        <translation>The connection to the server was cut. Try again.</translation>
     </message>
     <message>
-        <source>Svaret fra serveren er for stort: %1</source>
-        <translation>The server&apos;s answer is too large: %1</translation>
+        <source>Serveren sender videre til en adresse, der ikke kan bruges.</source>
+        <translation>The server sends on to an address that cannot be used.</translation>
     </message>
     <message>
-        <source>De hentede data kunne ikke gemmes: %1</source>
-        <translation>The downloaded data could not be saved: %1</translation>
+        <source>Svaret fra serveren er for stort.</source>
+        <translation>The server's answer is too large.</translation>
     </message>
     <message>
-        <source>Overførslen mislykkedes: %1</source>
-        <translation>The transfer failed: %1</translation>
+        <source>Det hentede kunne ikke gemmes.</source>
+        <translation>What was downloaded could not be saved.</translation>
+    </message>
+    <message>
+        <source>Overførslen fra serveren mislykkedes. Prøv igen.</source>
+        <translation>The transfer from the server failed. Try again.</translation>
     </message>
 </context>
 <context>

@@ -92,8 +92,11 @@ QCoro::Task<> CatalogRefresh::check(bool byUser)
         co_return;
     if (fetched.ok())
         apply(std::move(fetched).value());
-    else
+    else {
+        if (const QString detail = detailOf(fetched.error()); !detail.isEmpty())
+            qWarning().noquote() << m_model.m_store.address().toString(QUrl::RemoveUserInfo) + QStringLiteral(": ") + detail;
         m_model.setProblem(messageOf(fetched.error()));
+    }
     m_model.rescan();
     if (fetched.ok())
         m_model.m_operations->prunePartials();

@@ -200,6 +200,8 @@ QCoro::Task<> Operations::run(AppEntry entry, bool reopen, std::shared_ptr<Opera
             m_model.setActivity(id, Activity::downloading(0));
             continue;
         }
+        if (const QString detail = detailOf(*outcome->failure); !detail.isEmpty())
+            qWarning().noquote() << id + QStringLiteral(": ") + detail;
         if (current)
             m_model.setActivity(id, Activity::failed(messageOf(*outcome->failure)));
         break;

@@ -29,35 +29,39 @@ bool TransferError::isTls() const
     }
 }
 
+// A sentence in the user's words; libcurl's own text stays in detail(), for the log.
 QString TransferError::message() const
 {
     if (isTimeout())
-        return QCoreApplication::translate("TransferError", "Serveren svarede ikke i tide: %1").arg(m_detail);
+        return QCoreApplication::translate("TransferError", "Serveren svarer for langsomt. Prøv igen senere.");
     if (isTls())
-        return QCoreApplication::translate("TransferError", "Den sikre forbindelse til serveren mislykkedes: %1")
-            .arg(m_detail);
+        return QCoreApplication::translate("TransferError",
+                                           "Serverens certifikat holder ikke, så forbindelsen er ikke sikker.");
     switch (m_code) {
     case CURLE_COULDNT_RESOLVE_HOST:
     case CURLE_COULDNT_RESOLVE_PROXY:
-        return QCoreApplication::translate("TransferError", "Serveren kunne ikke findes: %1").arg(m_detail);
+        return QCoreApplication::translate("TransferError",
+                                           "Serverens navn kunne ikke findes. Tjek forbindelsen til internettet.");
     case CURLE_COULDNT_CONNECT:
+        return QCoreApplication::translate("TransferError",
+                                           "Der er ingen forbindelse til serveren. Tjek forbindelsen til internettet.");
     case CURLE_SEND_ERROR:
     case CURLE_RECV_ERROR:
     case CURLE_GOT_NOTHING:
     case CURLE_PARTIAL_FILE:
     case CURLE_HTTP2:
     case CURLE_HTTP2_STREAM:
-        return QCoreApplication::translate("TransferError", "Forbindelsen mislykkedes: %1").arg(m_detail);
+        return QCoreApplication::translate("TransferError", "Forbindelsen til serveren blev afbrudt. Prøv igen.");
     case CURLE_UNSUPPORTED_PROTOCOL:
     case CURLE_URL_MALFORMAT:
     case CURLE_TOO_MANY_REDIRECTS:
-        return QCoreApplication::translate("TransferError", "Adressen kan ikke hentes: %1").arg(m_detail);
+        return QCoreApplication::translate("TransferError", "Serveren sender videre til en adresse, der ikke kan bruges.");
     case CURLE_FILESIZE_EXCEEDED:
-        return QCoreApplication::translate("TransferError", "Svaret fra serveren er for stort: %1").arg(m_detail);
+        return QCoreApplication::translate("TransferError", "Svaret fra serveren er for stort.");
     case CURLE_WRITE_ERROR:
-        return QCoreApplication::translate("TransferError", "De hentede data kunne ikke gemmes: %1").arg(m_detail);
+        return QCoreApplication::translate("TransferError", "Det hentede kunne ikke gemmes.");
     default:
-        return QCoreApplication::translate("TransferError", "Overførslen mislykkedes: %1").arg(m_detail);
+        return QCoreApplication::translate("TransferError", "Overførslen fra serveren mislykkedes. Prøv igen.");
     }
 }
 

@@ -12,7 +12,7 @@ public:
     TransferError(int code, QString detail) : m_code(code), m_detail(std::move(detail)) {}
 
     int code() const { return m_code; }
-    // libcurl's text (its error buffer, else curl_easy_strerror); English, for the message.
+    // libcurl's text (its error buffer, else curl_easy_strerror); English, for the log.
     const QString &detail() const { return m_detail; }
 
     // The transfer ran out of time: the total time-out, or no data for too long.
@@ -20,7 +20,7 @@ public:
     // The server's certificate or the TLS handshake failed.
     bool isTls() const;
 
-    // The user-facing message, with libcurl's text in it.
+    // The user-facing message: what happened, in the user's words, without libcurl's text.
     QString message() const;
 
     bool operator==(const TransferError &) const = default;

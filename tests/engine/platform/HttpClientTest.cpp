@@ -77,8 +77,8 @@ TEST_F(HttpClientTest, RefusesACertificateFromAnUntrustedAuthority)
     const TransferError error = transferError(HttpClient::get(requestFor(impostor.url("/katalog.json"))));
     EXPECT_EQ(error.code(), CURLE_PEER_FAILED_VERIFICATION);
     EXPECT_TRUE(error.isTls());
-    EXPECT_FALSE(error.detail().isEmpty());
-    EXPECT_TRUE(error.message().contains(error.detail()));
+    EXPECT_FALSE(error.detail().isEmpty()) << "kept for the log";
+    EXPECT_EQ(error.message(), QStringLiteral("Serverens certifikat holder ikke, så forbindelsen er ikke sikker."));
     EXPECT_EQ(impostor.hits("/katalog.json"), 0);
 }
 
@@ -124,7 +124,8 @@ TEST_F(HttpClientTest, NeverFollowsHttpsToHttp)
     for (const QUrl &start : {https.url("/down"), http.url("/start")}) {
         const TransferError error = transferError(HttpClient::get(requestFor(start)));
         EXPECT_EQ(error.code(), CURLE_UNSUPPORTED_PROTOCOL) << error.detail().toStdString();
-        EXPECT_TRUE(error.message().contains(error.detail()));
+        EXPECT_TRUE(error.detail().contains("Refused redirect")) << error.detail().toStdString();
+        EXPECT_EQ(error.message(), QStringLiteral("Serveren sender videre til en adresse, der ikke kan bruges."));
     }
     EXPECT_EQ(http.hits("/plain"), 0);
 }
@@ -207,7 +208,7 @@ TEST_F(HttpClientTest, GivesUpOnAServerThatNeverAnswers)
     const auto started = Clock::now();
     const TransferError error = transferError(HttpClient::get(request));
     EXPECT_TRUE(error.isTimeout()) << error.detail().toStdString();
-    EXPECT_TRUE(error.message().startsWith(QStringLiteral("Serveren svarede ikke i tide: ")));
+    EXPECT_EQ(error.message(), QStringLiteral("Serveren svarer for langsomt. Prøv igen senere."));
     EXPECT_LT(Clock::now() - started, 10s); // the server would hold for a minute
 }
 
@@ -319,7 +320,32 @@ TEST_F(HttpClientTest, ReportsAFailedConnectionInTheUsersLanguage)
     const TransferError error = transferError(HttpClient::get(requestFor(closed)));
     EXPECT_EQ(error.code(), CURLE_COULDNT_CONNECT);
     EXPECT_FALSE(error.isTimeout());
-    EXPECT_EQ(error.message(), QStringLiteral("Forbindelsen mislykkedes: ") + error.detail());
+    EXPECT_EQ(error.message(),
+              QStringLiteral("Der er ingen forbindelse til serveren. Tjek forbindelsen til internettet."));
+    EXPECT_FALSE(error.message().contains(error.detail())) << "the library's words are for the log";
+}
+
+// Each kind of failure gets its own sentence, never the library's own words.
+TEST(TransferErrorMessage, SaysWhatHappenedInTheUsersWords)
+{
+    const struct {
+        int code;
+        const char *message;
+    } cases[] = {
+        {CURLE_COULDNT_CONNECT, "Der er ingen forbindelse til serveren. Tjek forbindelsen til internettet."},
+        {CURLE_COULDNT_RESOLVE_HOST, "Serverens navn kunne ikke findes. Tjek forbindelsen til internettet."},
+        {CURLE_RECV_ERROR, "Forbindelsen til serveren blev afbrudt. Prøv igen."},
+        {CURLE_PARTIAL_FILE, "Forbindelsen til serveren blev afbrudt. Prøv igen."},
+        {CURLE_PEER_FAILED_VERIFICATION, "Serverens certifikat holder ikke, så forbindelsen er ikke sikker."},
+        {CURLE_SSL_CONNECT_ERROR, "Serverens certifikat holder ikke, så forbindelsen er ikke sikker."},
+        {CURLE_OPERATION_TIMEDOUT, "Serveren svarer for langsomt. Prøv igen senere."},
+        {CURLE_UNSUPPORTED_PROTOCOL, "Serveren sender videre til en adresse, der ikke kan bruges."},
+        {CURLE_BAD_CONTENT_ENCODING, "Overførslen fra serveren mislykkedes. Prøv igen."},
+    };
+    for (const auto &c : cases) {
+        const TransferError error(c.code, "Couldn't connect to server after 0 ms");
+        EXPECT_EQ(error.message(), QString::fromUtf8(c.message)) << c.code;
+    }
 }
 
 } // namespace
