@@ -159,7 +159,7 @@ TEST(SnapshotRoles, BusyAppsAreInstallableOrUpdatable)
                 installed = InstalledApp{"/Programmer/x.app", app.bundleID, app.name, a.installed, std::nullopt, std::nullopt};
             entries.append(AppEntry(app, installed, false, AppVersion("14.6")));
         }
-        EXPECT_EQ(Snapshots::Roles::busy(entries), c.busy) << c.title;
+        EXPECT_EQ(kestu::Snapshots::Roles::busy(entries), c.busy) << c.title;
     }
 }
 

@@ -138,6 +138,44 @@ TEST_P(WindowPictures, MainWindowAtItsMinimumSize)
     settings().setSort(SortOrder::family);
 }
 
+// The pieces that float over the main window: the removal question on its panel, a
+// tooltip, and the focus ring after a few presses of Tab.
+TEST_P(WindowPictures, DialogTooltipAndFocusRing)
+{
+    QmlWindow &window = show("RootView { id: root; anchors.fill: parent; model: testModel; "
+                             "settings: testSettings; icons: testIcons }\n"
+                             "Component.onCompleted: " + appearance(), 1180, 780);
+    QTest::qWait(50);
+    {
+        model().askToUninstall("delta");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window.evaluate("root.decisions.asks").toBool(); }));
+        QTest::qWait(300);
+        const QImage image = window.grab();
+        expectDrawn(image);
+        save(image, "dialog");
+        model().dismissQuestion();
+        QTest::qWait(300);
+    }
+    {
+        auto *button = item("tableButton");
+        ASSERT_NE(button, nullptr);
+        QTest::mouseMove(window.window(), button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint());
+        auto *tip = button->findChild<QObject *>("helpTip");
+        ASSERT_NE(tip, nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return tip->property("opened").toBool(); }, 5000));
+        save(window.grab().copy(QRect(window.window()->width() - 420, 0, 420, 140)), "tooltip");
+        QTest::mouseMove(window.window(), QPoint(600, 700));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !tip->property("visible").toBool(); }));
+    }
+    {
+        // Past the top bar's four controls to the first filter tab.
+        for (int i = 0; i < 5; ++i)
+            QTest::keyClick(window.window(), Qt::Key_Tab);
+        QTest::qWait(50);
+        save(window.grab().copy(QRect(0, 0, 1180, 240)), "focus");
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Appearances, WindowPictures, ::testing::Values("dark", "light"));
 
 } // namespace
