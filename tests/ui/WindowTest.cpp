@@ -815,6 +815,10 @@ TEST_F(WindowKeys, TabStaysInsideAnOpenSheetOrDialog)
                 << focused->objectName().toStdString();
             if (!visited.contains(focused))
                 visited.append(focused);
+            // Marked there too.
+            QQuickItem *ring = ringOf(focused);
+            EXPECT_TRUE(ring && ring->isVisible()) << c.popup << ": no focus mark on " << focused->metaObject()->className()
+                                                   << " " << focused->objectName().toStdString();
         }
         EXPECT_GE(visited.size(), 2) << c.popup;
         // Round and round: 30 presses over fewer controls came back to the first.
