@@ -752,6 +752,31 @@ TEST_F(WindowKeys, EscapeCancelsAndReturnConfirmsTheQuestion)
         qputenv("XDG_DATA_HOME", dataHome);
 }
 
+// "Opdater" in the details of an open app asks first: the question, over the sheet,
+// takes Escape and Tab; the sheet stays.
+TEST_F(WindowKeys, QuestionOverTheDetailSheetTakesTheKeys)
+{
+    open();
+    m_model->setDetail("vuzo");
+    QObject *sheet = popup("detailSheet");
+    ASSERT_TRUE(waitOpened(sheet));
+    m_model->setQuestion(Question(Question::Kind::quitToUpdate, *m_model->entry("vuzo")));
+    QObject *dialog = popup("confirmation");
+    ASSERT_TRUE(waitOpened(dialog));
+    for (int i = 0; i < 3; ++i) {
+        press(Qt::Key_Tab);
+        EXPECT_TRUE(contentOf(dialog)->isAncestorOf(window()->activeFocusItem())) << i;
+    }
+    press(Qt::Key_Escape);
+    EXPECT_FALSE(m_model->question().has_value());
+    EXPECT_EQ(m_model->detail(), "vuzo");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !dialog->property("visible").toBool(); }));
+    EXPECT_TRUE(sheet->property("visible").toBool());
+    // Back in the sheet, Escape closes it.
+    press(Qt::Key_Escape);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return m_model->detail().isEmpty(); }));
+}
+
 TEST_F(WindowKeys, DialogSaysWhenTheAppToRemoveIsOpen)
 {
     open();
