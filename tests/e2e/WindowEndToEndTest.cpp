@@ -225,6 +225,34 @@ TEST_F(WindowEndToEnd, SheetsShortcutsAndTheTray)
     EXPECT_EQ(m_app.exitCode(), 0);
 }
 
+// Tab stays inside the settings: Ctrl+, then Tab four times and Space once switched
+// the filter of the window behind them.
+TEST_F(WindowEndToEnd, TabInTheSettingsNeverReachesTheWindowBehind)
+{
+    start();
+    QString window;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        window = visibleWindow();
+        return !window.isEmpty();
+    }, 20000));
+    // The filter bar and the cards below it.
+    const QRect behind(20, 60, 1140, 620);
+    QImage start = screen();
+    start = screenWhen([&](const QImage &now) {
+        const bool still = difference(start, now, behind) < 0.001;
+        start = now;
+        return still;
+    });
+    xdotool({"mousemove", "--window", window, "600", "700", "click", "1"});
+    xdotool({"key", "ctrl+comma"});
+    screenWhen([&](const QImage &now) { return difference(start, now, behind) > 0.2; });
+    xdotool({"key", "Tab", "Tab", "Tab", "Tab", "space"});
+    save(screen(), "settings-focus");
+    xdotool({"key", "Escape"});
+    const QImage after = screenWhen([&](const QImage &now) { return difference(start, now, behind) < 0.01; });
+    EXPECT_LT(difference(start, after, behind), 0.01) << "the window behind changed";
+}
+
 TEST_F(WindowEndToEnd, WithoutTheMenuBarSettingThereIsNoTrayAndClosingQuits)
 {
     start({"-menulinje", "NO"});
