@@ -12,7 +12,8 @@ Rectangle {
     property WindowState decisions
 
     // What the bar needs with the longest sort title, so that neither the tabs nor the
-    // search field are squeezed: the window is never narrower.
+    // search field are squeezed, with a little air between tabs and sort menu: the
+    // window is never narrower.
     readonly property real neededWidth: row.anchors.leftMargin + tabsBox.implicitWidth + row.spacing
                                         + row.spacing + sort.widestWidth + row.spacing
                                         + search.Layout.preferredWidth + row.anchors.rightMargin

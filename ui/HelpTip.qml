@@ -3,8 +3,8 @@ import QtQuick.Templates as T
 import Kestu.Ui
 
 // The one tooltip of the style's controls: a small plate centred below the control it
-// explains (above it where there is no room below), inside the window, in both
-// appearances. A template popup has no size of its own, so it takes its content's.
+// explains, kept inside the window, in both appearances. A template popup has no size
+// of its own, so it takes its content's.
 T.ToolTip {
     id: tip
 
