@@ -694,10 +694,10 @@ TEST_F(WindowKeys, ConfirmationDialogSitsOnAPanelOverTheDimmedWindow)
         ASSERT_NE(panel, nullptr);
         const QRectF plate = sceneRect(panel);
         EXPECT_GT(plate.height(), 100) << appearance;
-        for (const char *part : {"questionTitle", "questionMessage", "questionCancel", "questionConfirm"}) {
-            auto *piece = descendant(contentOf(dialog), part);
-            ASSERT_NE(piece, nullptr) << part;
-            EXPECT_TRUE(plate.contains(sceneRect(piece))) << part << " outside the panel, " << appearance;
+        for (const char *name : {"questionTitle", "questionMessage", "questionCancel", "questionConfirm"}) {
+            auto *piece = descendant(contentOf(dialog), name);
+            ASSERT_NE(piece, nullptr) << name;
+            EXPECT_TRUE(plate.contains(sceneRect(piece))) << name << " outside the panel, " << appearance;
         }
         // The panel is drawn in the window's colour, the rest of the window dimmed.
         const QImage picture = m_view->grab();
