@@ -959,6 +959,23 @@ TEST_F(WindowKeys, TooltipsSitOnAPlateBesideTheirControl)
 
 TEST_F(WindowKeys, ButtonsInATableRowDoOnlyTheirOwnThing)
 {
+    // Tavi with a program that leaves a mark when it is opened.
+    const QString opened = m_cache.filePath("tavi-opened");
+    QFile info(m_apps.filePath("Tavi.app/Contents/Info.plist"));
+    ASSERT_TRUE(info.open(QIODevice::WriteOnly));
+    info.write(PropertyList::toXml(QVariantMap{{"CFBundleIdentifier", "dk.quorelmedia.tavi"},
+                                               {"CFBundleName", "Tavi"},
+                                               {"CFBundleExecutable", "Tavi"},
+                                               {"CFBundleShortVersionString", "2.0"},
+                                               {"CFBundleVersion", "1"}}));
+    info.close();
+    QDir().mkpath(m_apps.filePath("Tavi.app/Contents/MacOS"));
+    QFile program(m_apps.filePath("Tavi.app/Contents/MacOS/Tavi"));
+    ASSERT_TRUE(program.open(QIODevice::WriteOnly));
+    program.write("#!/bin/sh\ntouch '" + opened.toLocal8Bit() + "'\n");
+    program.close();
+    program.setPermissions(program.permissions() | QFileDevice::ExeOwner);
+
     m_settings->setLayout(Layout::table);
     open();
     struct Case {
@@ -968,7 +985,7 @@ TEST_F(WindowKeys, ButtonsInATableRowDoOnlyTheirOwnThing)
     };
     const QList<Case> cases{
         {"row-vuzo", "update", [&] { return m_model->activity("vuzo").has_value(); }},
-        {"row-tavi", "open", [] { return true; }},
+        {"row-tavi", "open", [&] { return eventually([&] { return QFile::exists(opened); }); }},
         {"row-vuzo", "appMenu",
          [&] {
              auto *menu = descendant(item("row-vuzo"), "appMenu")->property("menu").value<QObject *>();
