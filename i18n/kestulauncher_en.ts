@@ -173,13 +173,6 @@
     </message>
 </context>
 <context>
-    <name>BottomBar</name>
-    <message>
-        <source>Ingen forbindelse til listen. Viser den sidst hentede.</source>
-        <translation>No connection to the list. Showing the last one fetched.</translation>
-    </message>
-</context>
-<context>
     <name>Cancelled</name>
     <message>
         <source>Afbrudt.</source>
@@ -292,6 +285,10 @@
     <message>
         <source> og </source>
         <translation> and </translation>
+    </message>
+    <message>
+        <source>kræver et nyere system · macOS %1</source>
+        <translation>needs a newer system · macOS %1</translation>
     </message>
 </context>
 <context>
@@ -883,6 +880,18 @@
     <message>
         <source>Annuller</source>
         <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Ingen forbindelse til listen. Viser den sidst hentede.</source>
+        <translation>No connection to the list. Showing the last one fetched.</translation>
+    </message>
+    <message>
+        <source>Listen over apps kunne ikke hentes.</source>
+        <translation>The list of apps could not be fetched.</translation>
+    </message>
+    <message>
+        <source>%1 er åben lige nu. Luk den først, ellers kan den ikke lægges i papirkurven.</source>
+        <translation>%1 is open right now. Quit it first, or it cannot be moved to the trash.</translation>
     </message>
 </context>
 </TS>

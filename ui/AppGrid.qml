@@ -39,22 +39,11 @@ Item {
         }
     }
 
-    T.ScrollBar {
+    StyledScrollBar {
         id: scrollBar
         anchors.right: parent.right
         anchors.top: parent.top
         anchors.bottom: parent.bottom
         anchors.margins: 2
-        orientation: Qt.Vertical
-        // Shown whenever the cards do not all fit.
-        policy: T.ScrollBar.AlwaysOn
-        visible: size < 1.0
-        implicitWidth: 8
-        padding: 1
-        contentItem: Rectangle {
-            implicitWidth: 6
-            radius: 3
-            color: Colors.primary(scrollBar.pressed ? 0.45 : 0.30)
-        }
     }
 }

@@ -42,6 +42,7 @@ T.AbstractButton {
         visible: control.hovered && !(control.menu && control.menu.visible)
         text: qsTr("Mere")
     }
+    FocusRing { radius: 10 }
     Accessible.role: Accessible.ButtonMenu
     Accessible.name: qsTr("Mere om %1").arg(name)
 

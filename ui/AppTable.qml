@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import QtQuick.Layouts
 import QtQuick.Templates as T
 import Kestu.Model
@@ -36,7 +35,7 @@ Item {
         contentHeight: card.height + 40
         clip: true
         boundsBehavior: Flickable.StopAtBounds
-        ScrollBar.vertical: ScrollBar { policy: ScrollBar.AlwaysOn }
+        T.ScrollBar.vertical: scrollBar
 
         Rectangle {
             id: card
@@ -108,6 +107,7 @@ Item {
                                 visible: cell.hovered
                                 text: rows.help(cell.index)
                             }
+                            FocusRing { radius: 6 }
                         }
                     }
 
@@ -157,8 +157,12 @@ Item {
                             color: hover.hovered ? Colors.primary(0.04) : "transparent"
 
                             HoverHandler { id: hover }
-                            TapHandler {
-                                onTapped: table.model.detail = line.appId
+                            // Behind the row's content, so that its buttons keep their
+                            // own clicks and only the rest of the row opens the details.
+                            MouseArea {
+                                objectName: "rowClick"
+                                anchors.fill: parent
+                                onClicked: table.model.detail = line.appId
                             }
 
                             RowLayout {
@@ -264,5 +268,13 @@ Item {
                 }
             }
         }
+    }
+
+    StyledScrollBar {
+        id: scrollBar
+        anchors.right: parent.right
+        anchors.top: parent.top
+        anchors.bottom: parent.bottom
+        anchors.margins: 2
     }
 }

@@ -40,8 +40,9 @@ Rectangle {
                 color: Colors.warning
             }
             Text {
+                objectName: "offlineLine"
                 anchors.verticalCenter: parent.verticalCenter
-                text: qsTr("Ingen forbindelse til listen. Viser den sidst hentede.")
+                text: bar.decisions ? bar.decisions.statusLine : ""
                 font.pointSize: 11.5 * 0.75
                 color: Colors.secondary
             }
@@ -49,7 +50,7 @@ Rectangle {
         Text {
             objectName: "checkedLine"
             visible: bar.decisions ? !bar.decisions.showsOffline : true
-            text: bar.model ? (bar.tick, bar.model.checkedLine) : ""
+            text: bar.decisions ? (bar.tick, bar.decisions.statusLine) : ""
             font.pointSize: 11.5 * 0.75
             color: Colors.secondary
         }
@@ -76,7 +77,7 @@ Rectangle {
                 MouseArea {
                     anchors.fill: parent
                     cursorShape: Qt.PointingHandCursor
-                    onClicked: Qt.openUrlExternally(bar.decisions.publisherWebsite)
+                    onClicked: bar.decisions.openPublisherWebsite()
                 }
             }
         }

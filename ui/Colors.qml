@@ -31,6 +31,10 @@ QtObject {
     readonly property color failure: dark ? "#ff453a" : "#ff3b30"
 
     readonly property color edge: primary(0.10)
+    // The keyboard focus outline, and the tooltips' plate and edge.
+    readonly property color focusRing: faded(accent, dark ? 0.85 : 0.6)
+    readonly property color tipFill: dark ? "#3a3a3a" : "#fdfdfd"
+    readonly property color tipEdge: primary(dark ? 0.22 : 0.16)
     readonly property color navy: Qt.rgba(0.086, 0.141, 0.329, 1.0)
 
     // The primary text colour at an opacity (fills of hovered and pressed controls).

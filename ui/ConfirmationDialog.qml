@@ -4,8 +4,10 @@ import QtQuick.Templates as T
 import Kestu.Model
 import Kestu.Ui
 
-// The window's question (quit to update, or remove), as a modal alert: both buttons
-// close it; only the primary one acts.
+// The window's question (quit to update, or remove), as a modal alert on the sheets'
+// panel over the dimmed window: both buttons close it; only the primary one acts.
+// Escape is the cancel button, Return the primary one, which has focus; Tab stays
+// inside.
 T.Popup {
     id: dialog
 
@@ -15,23 +17,40 @@ T.Popup {
     parent: T.Overlay.overlay
     anchors.centerIn: parent
     width: 340
+    // A template popup has no height of its own: the panel takes its content's.
+    implicitHeight: implicitContentHeight + topPadding + bottomPadding
     padding: 20
     modal: true
+    dim: true
+    focus: true
     visible: decisions ? decisions.asks : false
     closePolicy: T.Popup.CloseOnEscape
     onClosed: if (dialog.model && dialog.decisions.asks) dialog.model.dismissQuestion()
+    onOpened: confirm.forceActiveFocus()
 
-    T.Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.25) }
+    T.Overlay.modal: Rectangle {
+        objectName: "dialogDim"
+        color: Qt.rgba(0, 0, 0, 0.25)
+    }
 
     background: Rectangle {
+        objectName: "dialogPanel"
         radius: 12
         color: Colors.window
         border.width: 1
         border.color: Colors.edge
     }
 
+    readonly property FocusTrap focusTrap: FocusTrap {
+        scope: dialog.contentItem
+        active: dialog.opened
+    }
+
     contentItem: ColumnLayout {
         spacing: 10
+        Keys.onReturnPressed: dialog.model.confirmQuestion()
+        Keys.onEnterPressed: dialog.model.confirmQuestion()
+
         Text {
             objectName: "questionTitle"
             Layout.fillWidth: true
@@ -47,7 +66,7 @@ T.Popup {
             Layout.fillWidth: true
             text: dialog.decisions ? dialog.decisions.questionMessage : ""
             font.pixelSize: 12
-            color: Colors.ink
+            color: dialog.decisions && dialog.decisions.questionAppRuns ? Colors.failure : Colors.ink
             wrapMode: Text.Wrap
             horizontalAlignment: Text.AlignHCenter
         }
@@ -62,9 +81,11 @@ T.Popup {
                 onClicked: dialog.model.dismissQuestion()
             }
             StyledButton {
+                id: confirm
                 objectName: "questionConfirm"
                 text: dialog.decisions ? dialog.decisions.questionConfirm : ""
                 buttonHeight: 28
+                focus: true
                 fill: dialog.decisions && dialog.decisions.questionDestroys ? Colors.failure : Colors.accent
                 labelColor: "white"
                 onClicked: dialog.model.confirmQuestion()

@@ -77,6 +77,7 @@ QVariantList DetailContent::releases() const
             {QStringLiteral("beta"), release.isPrerelease()},
             {QStringLiteral("day"), AppModel::dayString(release.day())},
             {QStringLiteral("notes"), release.notes ? release.notes->text(language) : QString()},
+            {QStringLiteral("needsSystem"), systemNote(release, m_model->system())},
         });
     }
     return list;
@@ -128,6 +129,13 @@ QList<Release> DetailContent::releasesWithNotes(const CatalogApp &app, bool incl
     });
     releases.removeIf([](const Release &release) { return !release.notes; });
     return releases;
+}
+
+QString DetailContent::systemNote(const Release &release, const AppVersion &system)
+{
+    if (release.runs(system) || !release.minimumSystem)
+        return {};
+    return QCoreApplication::translate("DetailView", "kræver et nyere system · macOS %1").arg(*release.minimumSystem);
 }
 
 } // namespace kestu

@@ -15,8 +15,6 @@
 
 namespace kestu {
 
-
-
 // What the detail sheet shows of one app, looked up anew in the model whenever the
 // catalog, the installed apps or the prerelease setting change: the summary, the
 // facts and the releases with notes.
@@ -29,7 +27,8 @@ class DetailContent : public QObject {
     Q_PROPERTY(QString summary READ summary NOTIFY changed)
     // {label, value} maps, in order.
     Q_PROPERTY(QVariantList facts READ facts NOTIFY changed)
-    // {version, beta, day, notes} maps, highest version first, only those with notes.
+    // {version, beta, day, notes, needsSystem} maps, highest version first, only those
+    // with notes; needsSystem is empty unless the release needs a newer system than this.
     Q_PROPERTY(QVariantList releases READ releases NOTIFY changed)
 
 public:
@@ -58,6 +57,9 @@ public:
     // The releases of the notes section: prereleases only when wanted, highest first,
     // only those with notes.
     static QList<Release> releasesWithNotes(const CatalogApp &app, bool includingPrereleases);
+    // The mark of a release that does not run on `system` ("kræver et nyere system · macOS
+    // 14.0"), so that its notes do not read as offered; empty when it runs.
+    static QString systemNote(const Release &release, const AppVersion &system);
 
 signals:
     void modelChanged();

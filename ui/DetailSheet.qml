@@ -194,7 +194,17 @@ Item {
                                     font.weight: Font.DemiBold
                                     color: Colors.warning
                                 }
-                                Item { Layout.fillWidth: true }
+                                Text {
+                                    objectName: "needsSystem"
+                                    Layout.fillWidth: true
+                                    visible: modelData.needsSystem !== ""
+                                    text: modelData.needsSystem
+                                    font.pixelSize: 11
+                                    font.weight: Font.DemiBold
+                                    color: Colors.warning
+                                    elide: Text.ElideRight
+                                }
+                                Item { Layout.fillWidth: modelData.needsSystem === "" }
                                 Text {
                                     text: modelData.day
                                     font.pixelSize: 12
@@ -241,7 +251,11 @@ Item {
                 }
                 Item { Layout.fillWidth: true }
                 ActionArea {
+                    objectName: "footerActions"
+                    // Beside the close button, not across the footer.
+                    Layout.fillWidth: false
                     Layout.preferredWidth: 240
+                    Layout.maximumWidth: 240
                     appModel: sheet.model
                     appId: sheet.app.appId !== undefined ? sheet.app.appId : ""
                     entry: sheet.app.entry

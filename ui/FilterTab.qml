@@ -58,6 +58,8 @@ T.AbstractButton {
         visible: control.isChosen
     }
 
+    FocusRing { radius: 10 }
+
     Accessible.role: Accessible.PageTab
     Accessible.name: title + " " + count
 }

@@ -34,6 +34,8 @@ T.AbstractButton {
         text: control.title
     }
 
+    FocusRing { radius: 9 }
+
     Accessible.role: Accessible.Button
     Accessible.name: title
 }

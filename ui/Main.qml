@@ -14,7 +14,7 @@ ApplicationWindow {
     title: "Kestu Vezuzudi"
     width: 1180
     height: 780
-    minimumWidth: 860
+    minimumWidth: rootView.minimumWidth
     minimumHeight: 560
     visible: true
     color: Colors.grid
@@ -29,6 +29,7 @@ ApplicationWindow {
     }
 
     RootView {
+        id: rootView
         objectName: "rootView"
         anchors.fill: parent
         model: window.model

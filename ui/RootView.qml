@@ -15,6 +15,10 @@ Rectangle {
 
     color: Colors.grid
 
+    // The narrowest the window may be: the filter bar fits in every language and with
+    // every sort order.
+    readonly property int minimumWidth: Math.max(860, Math.ceil(filterBar.neededWidth))
+
     WindowState {
         id: windowState
         model: root.model
@@ -39,6 +43,8 @@ Rectangle {
         }
         Divider { visible: windowState.showsLauncherBar }
         FilterBar {
+            id: filterBar
+            objectName: "filterBar"
             Layout.fillWidth: true
             model: root.model
             settings: root.settings

@@ -19,6 +19,13 @@ Rectangle {
     border.width: 1
     border.color: Colors.edge
 
+    // The field shows focus however it got it, as text fields do.
+    FocusRing {
+        control: field
+        shown: field.activeFocus
+        radius: 11
+    }
+
     RowLayout {
         anchors.fill: parent
         anchors.leftMargin: 9
@@ -39,6 +46,15 @@ Rectangle {
                 anchors.fill: parent
                 text: box.model ? box.model.search : ""
                 onTextEdited: box.model.search = text
+                activeFocusOnTab: true
+                // Escape empties the field; an empty one lets it through.
+                Keys.onEscapePressed: (event) => {
+                    if (text === "") {
+                        event.accepted = false
+                        return
+                    }
+                    box.model.search = ""
+                }
                 font.pixelSize: 13
                 color: Colors.ink
                 selectByMouse: true
@@ -72,6 +88,7 @@ Rectangle {
                 pointSize: 12
                 color: Colors.secondary
             }
+            FocusRing { radius: 11 }
             Accessible.role: Accessible.Button
             Accessible.name: qsTr("Ryd søgningen")
             onClicked: box.model.search = ""

@@ -30,6 +30,7 @@ T.Switch {
             Behavior on x { NumberAnimation { duration: 120 } }
         }
     }
+    FocusRing { radius: height / 2 + 3 }
     contentItem: Item {}
     Accessible.role: Accessible.CheckBox
     Accessible.name: text

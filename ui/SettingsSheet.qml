@@ -158,6 +158,7 @@ Item {
                             palette.mid: Colors.edge
                             palette.dark: Colors.secondary
                             palette.light: Colors.card
+                            FocusRing { radius: 9 }
                         }
                     }
                 }
@@ -248,6 +249,7 @@ Item {
                                     Accessible.role: Accessible.RadioButton
                                     Accessible.name: modelData.title
                                     Accessible.checked: chosen
+                                    FocusRing { radius: 8 }
                                     background: Rectangle {
                                         radius: 5
                                         color: segment.chosen ? Colors.chosen : "transparent"

@@ -4,7 +4,7 @@ import Kestu.Ui
 
 // A sheet over the window: the content on the window's background in the sheet
 // style, shown while `shown` holds; closing it by Escape or a click beside it asks
-// the owner to dismiss it.
+// the owner to dismiss it. While it is open, Tab moves only between its controls.
 T.Popup {
     id: host
 
@@ -21,6 +21,8 @@ T.Popup {
     height: Math.min(sheetHeight, parent ? parent.height - 20 : sheetHeight)
     padding: 0
     modal: true
+    // The keyboard comes along: Escape closes it and Tab stays inside.
+    focus: true
     visible: shown
     closePolicy: T.Popup.CloseOnEscape | T.Popup.CloseOnPressOutside
     onClosed: if (shown) dismissed()
@@ -32,6 +34,11 @@ T.Popup {
         color: Colors.window
         border.width: 1
         border.color: Colors.edge
+    }
+
+    readonly property FocusTrap focusTrap: FocusTrap {
+        scope: host.contentItem
+        active: host.opened
     }
 
     contentItem: Loader {

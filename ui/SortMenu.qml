@@ -11,6 +11,16 @@ T.AbstractButton {
     property AppSettings settings
     property WindowState decisions
 
+    // The width of the longest order's title, so that the filter bar can keep room
+    // for whichever is chosen.
+    readonly property real widestWidth: {
+        let widest = 0
+        for (const title of (decisions ? decisions.sortTitles : []))
+            widest = Math.max(widest, titleMetrics.advanceWidth(title))
+        return Math.ceil(sortSymbol.implicitWidth + label.spacing + widest)
+    }
+    readonly property FontMetrics titleMetrics: FontMetrics { font: sortTitle.font }
+
     implicitWidth: label.implicitWidth
     implicitHeight: 24
     padding: 0
@@ -23,12 +33,14 @@ T.AbstractButton {
             anchors.verticalCenter: parent.verticalCenter
             spacing: 5
             Symbol {
+                id: sortSymbol
                 anchors.verticalCenter: parent.verticalCenter
                 name: "arrow.up.arrow.down"
                 pointSize: 11
                 color: Colors.secondary
             }
             Text {
+                id: sortTitle
                 objectName: "sortTitle"
                 anchors.verticalCenter: parent.verticalCenter
                 text: control.decisions ? control.decisions.sortTitle : ""
@@ -42,6 +54,7 @@ T.AbstractButton {
         visible: control.hovered && !menu.visible
         text: qsTr("Sortér efter")
     }
+    FocusRing { radius: 7 }
     Accessible.role: Accessible.ButtonMenu
     Accessible.name: qsTr("Sortér efter")
 

@@ -51,6 +51,8 @@ T.Button {
         border.color: control.borderColor
     }
 
+    FocusRing { radius: 11 }
+
     Accessible.role: Accessible.Button
     Accessible.name: text
 }

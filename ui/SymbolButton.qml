@@ -38,6 +38,8 @@ T.AbstractButton {
         text: control.help
     }
 
+    FocusRing { radius: 10 }
+
     Accessible.role: Accessible.Button
     Accessible.name: help
 }

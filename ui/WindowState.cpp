@@ -2,6 +2,7 @@
 
 #include "model/AppModel.h"
 #include "model/AppSettings.h"
+#include "desktop/Workspace.h"
 
 #include <QFileInfo>
 
@@ -21,7 +22,7 @@ void WindowState::setModel(AppModel *model)
         const auto notify = [this] { emit changed(); };
         for (auto signal : {&AppModel::catalogChanged, &AppModel::installedChanged, &AppModel::isCheckingChanged,
                             &AppModel::problemChanged, &AppModel::filterChanged, &AppModel::searchChanged,
-                            &AppModel::questionChanged, &AppModel::launcherChanged})
+                            &AppModel::questionChanged, &AppModel::launcherChanged, &AppModel::lastCheckedChanged})
             m_connections.append(connect(m_model, signal, this, notify));
         m_connections.append(connect(m_model, &AppModel::activityChanged, this, notify));
         AppSettings *settings = &m_model->settings();
@@ -89,9 +90,20 @@ QString WindowState::sortTitle() const
     return title(m_model ? m_model->settings().sort() : SortOrder::family);
 }
 
+QString WindowState::statusLine() const
+{
+    if (!m_model)
+        return {};
+    if (!showsOffline())
+        return m_model->checkedLine();
+    return m_model->catalog() ? tr("Ingen forbindelse til listen. Viser den sidst hentede.")
+                              : tr("Listen over apps kunne ikke hentes.");
+}
+
 bool WindowState::showsOffline() const
 {
-    return m_model && m_model->problem() && m_model->catalog();
+    // A check running says so itself; its outcome decides again.
+    return m_model && m_model->problem() && !m_model->isChecking();
 }
 
 QUrl WindowState::publisherWebsite() const
@@ -99,9 +111,16 @@ QUrl WindowState::publisherWebsite() const
     if (!m_model || !m_model->catalog() || !m_model->catalog()->publisher.website)
         return {};
     const QUrl url(*m_model->catalog()->publisher.website, QUrl::StrictMode);
-    if (!url.isValid() || url.scheme().isEmpty())
+    // The catalog is outside input: never a local file, a share or a script.
+    if (!Workspace::isWebAddress(url))
         return {};
     return url;
+}
+
+void WindowState::openPublisherWebsite() const
+{
+    if (const QUrl url = publisherWebsite(); !url.isEmpty())
+        Workspace::openUrl(url);
 }
 
 bool WindowState::showsInstallFolder() const
@@ -189,9 +208,13 @@ QString WindowState::questionMessage() const
 {
     if (!asks())
         return {};
-    return m_model->question()->kind() == Question::Kind::quitToUpdate
-               ? tr("Appen lukkes, opdateres og åbnes igen. Gem dit arbejde først.")
-               : tr("Appen lægges i papirkurven. Dine egne filer og indstillinger bliver liggende.");
+    if (m_model->question()->kind() == Question::Kind::quitToUpdate)
+        return tr("Appen lukkes, opdateres og åbnes igen. Gem dit arbejde først.");
+    // Removing an open app fails: say so before the user confirms.
+    if (questionAppRuns())
+        return tr("%1 er åben lige nu. Luk den først, ellers kan den ikke lægges i papirkurven.")
+            .arg(m_model->question()->entry().app.name);
+    return tr("Appen lægges i papirkurven. Dine egne filer og indstillinger bliver liggende.");
 }
 
 QString WindowState::questionConfirm() const
@@ -212,6 +235,11 @@ QString WindowState::questionCancel() const
 bool WindowState::questionDestroys() const
 {
     return asks() && m_model->question()->kind() == Question::Kind::uninstall;
+}
+
+bool WindowState::questionAppRuns() const
+{
+    return asks() && !m_model->running(m_model->question()->entry()).isEmpty();
 }
 
 } // namespace kestu

@@ -28,6 +28,9 @@ class WindowState : public QObject {
     Q_PROPERTY(QStringList sortTitles READ sortTitles CONSTANT)
     Q_PROPERTY(QString sortTitle READ sortTitle NOTIFY changed)
 
+    // The bottom bar's status line: the last check, a check running, or its problem
+    // (then `showsOffline` and a warning symbol).
+    Q_PROPERTY(QString statusLine READ statusLine NOTIFY changed)
     Q_PROPERTY(bool showsOffline READ showsOffline NOTIFY changed)
     Q_PROPERTY(bool showsInstallFolder READ showsInstallFolder NOTIFY changed)
     Q_PROPERTY(QString installFolderText READ installFolderText NOTIFY changed)
@@ -48,6 +51,8 @@ class WindowState : public QObject {
     Q_PROPERTY(QString questionConfirm READ questionConfirm NOTIFY changed)
     Q_PROPERTY(QString questionCancel READ questionCancel NOTIFY changed)
     Q_PROPERTY(bool questionDestroys READ questionDestroys NOTIFY changed)
+    // Whether the app the question is about runs now.
+    Q_PROPERTY(bool questionAppRuns READ questionAppRuns NOTIFY changed)
 
 public:
     explicit WindowState(QObject *parent = nullptr);
@@ -64,11 +69,14 @@ public:
     QStringList sortTitles() const;
     QString sortTitle() const;
 
+    QString statusLine() const;
     bool showsOffline() const;
     bool showsInstallFolder() const;
     QString installFolderText() const;
     QString publisherName() const;
+    // The catalog's address of the publisher, when it is one a link may open.
     QUrl publisherWebsite() const;
+    Q_INVOKABLE void openPublisherWebsite() const;
     int idleUpdates() const;
     bool showsUpdateAll() const { return idleUpdates() > 1; }
     QString updateAllTitle() const;
@@ -84,6 +92,7 @@ public:
     QString questionConfirm() const;
     QString questionCancel() const;
     bool questionDestroys() const;
+    bool questionAppRuns() const;
 
     // The name the file manager shows for a folder.
     static QString folderName(const QString &folder);

@@ -38,12 +38,19 @@ bool openApplication(const QString &bundlePath)
     return QProcess::startDetached(program.absoluteFilePath(), {}, QStringLiteral("/"));
 }
 
-bool openUrl(const QUrl &url)
+bool isWebAddress(const QUrl &url)
 {
     if (!url.isValid())
         return false;
     const QString scheme = url.scheme().toLower();
-    if (scheme == u"http" || scheme == u"https" || scheme == u"mailto")
+    return scheme == u"http" || scheme == u"https" || scheme == u"mailto";
+}
+
+bool openUrl(const QUrl &url)
+{
+    if (!url.isValid())
+        return false;
+    if (isWebAddress(url))
         return QDesktopServices::openUrl(url);
     if (url.isLocalFile() && QFileInfo(url.toLocalFile()).isDir())
         return QDesktopServices::openUrl(url);

@@ -10,6 +10,10 @@ namespace kestu::Workspace {
 // file name or that resolves outside the bundle.
 bool openApplication(const QString &bundlePath);
 
+// Whether the address is one a link may open: a web address (http, https) or an
+// e-mail address (mailto).
+bool isWebAddress(const QUrl &url);
+
 // Opens web addresses (http, https) and e-mail addresses (mailto) with the desktop's
 // handlers, and local folders in the file manager. Anything else is refused, so that
 // an address from a catalog never starts a program.

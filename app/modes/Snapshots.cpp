@@ -229,15 +229,21 @@ void run(const QString &directory, const QStringList &arguments)
 
         shoot(QStringLiteral("1-gitter"), window, mainView);
 
-        model.setActivity(Roles::busyE, Activity::downloading(0.42));
-        model.setActivity(Roles::busyF, Activity::verifying());
+        const QStringList busy = Roles::busy(model.entries());
+        if (busy.size() > 0)
+            model.setActivity(busy[0], Activity::downloading(0.42));
+        if (busy.size() > 1)
+            model.setActivity(busy[1], Activity::verifying());
         shoot(QStringLiteral("2-henter"), window, mainView);
 
-        model.setActivity(Roles::busyE, Activity::failed(InstallError::wrongPublisher().message()));
-        model.setActivity(Roles::busyF, std::nullopt);
+        if (busy.size() > 0)
+            model.setActivity(busy[0], Activity::failed(InstallError::wrongPublisher().message()));
+        if (busy.size() > 1)
+            model.setActivity(busy[1], std::nullopt);
         shoot(QStringLiteral("3-afvist"), window, mainView);
 
-        model.setActivity(Roles::busyE, std::nullopt);
+        if (busy.size() > 0)
+            model.setActivity(busy[0], std::nullopt);
         settings.setLayout(Layout::table);
         shoot(QStringLiteral("4-tabel"), window, mainView);
 

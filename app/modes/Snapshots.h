@@ -1,19 +1,11 @@
 #pragma once
 
+#include "SnapshotRoles.h"
+
 #include <QString>
 #include <QStringList>
 
 namespace kestu::Snapshots {
-
-// The apps of the demonstration catalog that the pictures show in their roles.
-namespace Roles {
-inline const QString installedA = QStringLiteral("lyd");
-inline const QString installedB = QStringLiteral("noter");
-inline const QString installedC = QStringLiteral("kalender");
-inline const QString installedD = QStringLiteral("foto");
-inline const QString busyE = QStringLiteral("vejr");
-inline const QString busyF = QStringLiteral("tegn");
-} // namespace Roles
 
 // The user-defaults suite of the run, removed at its end.
 inline const QString suite = QStringLiteral("dk.quorelmedia.kestulauncher.billeder");

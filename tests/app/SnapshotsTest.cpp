@@ -1,5 +1,7 @@
 // The screenshot mode run as the program, with no display: the eight pictures at their
 // sizes, their names in both appearances, the clean-up, and the error without a catalog.
+#include "modes/SnapshotRoles.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -9,6 +11,8 @@
 #include <QTemporaryDir>
 
 namespace {
+
+using namespace kestu;
 
 struct Outcome {
     int exitCode = -1;
@@ -105,6 +109,57 @@ TEST_F(Snapshots, WithoutACatalogSaysSoAndFails)
         EXPECT_EQ(result.exitCode, 1);
         EXPECT_EQ(result.lines, QStringList{"FEJL: -katalog <katalog.json> mangler eller kan ikke læses"});
         EXPECT_FALSE(QFile::exists(output() + "/1-gitter.png"));
+    }
+}
+
+// The pictures' busy apps: only what an install or an update could reach, never an app
+// that is coming soon (only a pre-release), held back or in need of a newer system.
+TEST(SnapshotRoles, BusyAppsAreInstallableOrUpdatable)
+{
+    struct App {
+        const char *id;
+        const char *release;
+        bool prerelease = false;
+        const char *installed = nullptr;
+        bool onHold = false;
+        const char *minimumSystem = nullptr;
+    };
+    struct Case {
+        const char *title;
+        QList<App> apps;
+        QStringList busy;
+    };
+    const QList<Case> cases{
+        {"not installed first, then updates",
+         {{"lyd", "1.0", false, "1.0"}, {"noter", "1.1", false, "0.3"}, {"tegn", "0.9-beta", true},
+          {"vejr", "1.2"}},
+         {"vejr", "noter"}},
+        {"coming soon, held back and too new are passed over",
+         {{"tegn", "0.9-beta", true}, {"kalender", "1.0", false, nullptr, true}, {"foto", "2.1", false, nullptr, false, "99.0"},
+          {"vejr", "1.2"}, {"lyd", "1.0"}, {"noter", "1.0"}},
+         {"vejr", "lyd"}},
+        {"nothing to install or update", {{"tegn", "0.9-beta", true}, {"lyd", "1.0", false, "1.0"}}, {}},
+    };
+    for (const Case &c : cases) {
+        QList<AppEntry> entries;
+        for (const App &a : c.apps) {
+            CatalogApp app;
+            app.id = a.id;
+            app.name = a.id;
+            app.bundleID = QString("dk.test.") + a.id;
+            app.onHold = a.onHold ? std::optional(true) : std::nullopt;
+            Release release;
+            release.version = a.release;
+            release.prerelease = a.prerelease ? std::optional(true) : std::nullopt;
+            if (a.minimumSystem)
+                release.minimumSystem = QString(a.minimumSystem);
+            app.releases.append(release);
+            std::optional<InstalledApp> installed;
+            if (a.installed)
+                installed = InstalledApp{"/Programmer/x.app", app.bundleID, app.name, a.installed, std::nullopt, std::nullopt};
+            entries.append(AppEntry(app, installed, false, AppVersion("14.6")));
+        }
+        EXPECT_EQ(kestu::Snapshots::Roles::busy(entries), c.busy) << c.title;
     }
 }
 

@@ -228,6 +228,73 @@ TEST_F(WindowEndToEnd, SheetsShortcutsAndTheTray)
     EXPECT_EQ(m_app.exitCode(), 0);
 }
 
+// Tab stays inside the settings: Ctrl+, then Tab four times and Space once switched
+// the filter of the window behind them.
+TEST_F(WindowEndToEnd, TabInTheSettingsNeverReachesTheWindowBehind)
+{
+    start();
+    QString window;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        window = visibleWindow();
+        return !window.isEmpty();
+    }, 20000));
+    // The filter bar and the cards below it.
+    const QRect behind(20, 60, 1140, 620);
+    QImage start = screen();
+    start = screenWhen([&](const QImage &now) {
+        const bool still = difference(start, now, behind) < 0.001;
+        start = now;
+        return still;
+    });
+    xdotool({"mousemove", "--window", window, "600", "700", "click", "1"});
+    xdotool({"key", "ctrl+comma"});
+    screenWhen([&](const QImage &now) { return difference(start, now, behind) > 0.2; });
+    xdotool({"key", "Tab", "Tab", "Tab", "Tab", "space"});
+    save(screen(), "settings-focus");
+    xdotool({"key", "Escape"});
+    const QImage after = screenWhen([&](const QImage &now) { return difference(start, now, behind) < 0.01; });
+    EXPECT_LT(difference(start, after, behind), 0.01) << "the window behind changed";
+}
+
+// In the table, a click on a row's button does only what the button does; a click on
+// the rest of the row opens the details.
+TEST_F(WindowEndToEnd, TableRowButtonsKeepTheirClicks)
+{
+    start({"-visning", "table"});
+    QString window;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        window = visibleWindow();
+        return !window.isEmpty();
+    }, 20000));
+    const QRect centre(300, 120, 560, 560);
+    QImage start = screen();
+    start = screenWhen([&](const QImage &now) {
+        const bool still = difference(start, now, centre) < 0.001;
+        start = now;
+        return still;
+    });
+    save(start, "table");
+    const auto sheetShown = [&](const QImage &now) { return difference(start, now, centre) > 0.2; };
+    // The first row's "Installér" (dark, right-aligned in the row), found on the screen:
+    // the first dark pixel down its column; then the "…" beside it.
+    int row = 0;
+    for (int y = 120; y < 700 && row == 0; ++y) {
+        const QColor pixel = start.pixelColor(1028, y);
+        if (qAbs(pixel.red() - 0x2b) < 10 && qAbs(pixel.green() - 0x2b) < 10 && qAbs(pixel.blue() - 0x2b) < 10)
+            row = y + 14;
+    }
+    ASSERT_GT(row, 0) << "no Installér button in the table";
+    for (const char *x : {"1137", "1028"}) {
+        xdotool({"mousemove", "--window", window, x, QString::number(row), "click", "1"});
+        const QImage after = screenWhen(sheetShown, 2500);
+        save(after, QString("table-click-") + x);
+        EXPECT_LT(difference(start, after, centre), 0.2) << "the details opened for a click at x " << x;
+        xdotool({"key", "Escape"});
+    }
+    xdotool({"mousemove", "--window", window, "150", QString::number(row), "click", "1"});
+    EXPECT_GT(difference(start, screenWhen(sheetShown), centre), 0.2) << "the row's name opens no details";
+}
+
 TEST_F(WindowEndToEnd, WithoutTheMenuBarSettingThereIsNoTrayAndClosingQuits)
 {
     start({"-menulinje", "NO"});

@@ -184,4 +184,36 @@ TEST_F(AppTableView, ANewTableStartsUnsorted)
     EXPECT_EQ(chevrons(), 0);
 }
 
+// The grid's slim bar, and only while the rows do not all fit.
+TEST_F(AppTableView, ScrollBarIsTheListsAndOnlyWhenNeeded)
+{
+    struct Case {
+        int height;
+        bool shown;
+    };
+    for (const Case &c : {Case{780, false}, Case{260, true}}) {
+        QmlWindow &window = show("AppTable { id: table; objectName: 'table'; anchors.fill: parent; "
+                                 "model: testModel; icons: testIcons }",
+                                 1180, c.height);
+        QCoreApplication::processEvents();
+        auto *bar = item("scrollBar");
+        ASSERT_NE(bar, nullptr) << c.height;
+        EXPECT_EQ(bar->isVisible(), c.shown) << c.height;
+        auto *thumb = findUnder(bar, "scrollThumb");
+        ASSERT_NE(thumb, nullptr);
+        EXPECT_LE(bar->width(), 8);
+        if (c.shown) {
+            EXPECT_LT(bar->property("size").toReal(), 1.0);
+            EXPECT_LT(thumb->height(), bar->height() - 2) << "a full-length thumb";
+            // The grid's thumb: the same width and colour.
+            EXPECT_EQ(thumb->width(), 6);
+            EXPECT_EQ(thumb->property("color").value<QColor>(),
+                      window.evaluate("Colors.primary(0.30)").value<QColor>());
+        }
+        // No other scroll bar anywhere in the table.
+        for (auto *other : items("scrollBar"))
+            EXPECT_EQ(other, bar);
+    }
+}
+
 } // namespace

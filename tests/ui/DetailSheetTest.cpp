@@ -86,6 +86,27 @@ TEST(DetailReleases, HighestFirstOnlyWithNotesBetaByFlagOrSuffix)
     EXPECT_EQ(versions(DetailContent::releasesWithNotes(app, true)), (QStringList{"2.0b1", "1.12", "1.10", "1.9"}));
 }
 
+TEST(DetailReleases, MarkedWhenTheyNeedANewerSystem)
+{
+    struct Case {
+        std::optional<QString> minimum;
+        QString note;
+    };
+    const QList<Case> cases{
+        {std::nullopt, ""},
+        {"13.0", ""},
+        {"14.6", ""},
+        {"14.6.1", "kræver et nyere system · macOS 14.6.1"},
+        {"15", "kræver et nyere system · macOS 15"},
+    };
+    for (const Case &c : cases) {
+        Release release;
+        release.version = "2.1";
+        release.minimumSystem = c.minimum;
+        EXPECT_EQ(DetailContent::systemNote(release, AppVersion("14.6")), c.note) << c.minimum.value_or("none").toStdString();
+    }
+}
+
 class DetailSheetView : public ViewFixture {
 protected:
     QmlWindow &sheet()
@@ -150,6 +171,55 @@ TEST_F(DetailSheetView, LukClosesTheSheet)
     QTest::mouseClick(window.window(), Qt::LeftButton, {},
                       close->mapToScene(QPointF(close->width() / 2, close->height() / 2)).toPoint());
     EXPECT_TRUE(model().detail().isEmpty());
+}
+
+// Installed and up to date for this system, while a newer release needs a newer one:
+// the status stays, and the release notes say why that release is not offered.
+TEST_F(DetailSheetView, ReleaseForANewerSystemIsMarkedInTheNotes)
+{
+    Catalog changed = *model().catalog();
+    auto delta = std::find_if(changed.apps.begin(), changed.apps.end(), [](const CatalogApp &a) { return a.id == "delta"; });
+    ASSERT_NE(delta, changed.apps.end());
+    Release newer = delta->releases.last();
+    newer.version = "2.1";
+    newer.minimumSystem = "999.0";
+    newer.notes = LocalizedText({{"da", "Til de nyeste systemer."}});
+    delta->releases.append(newer);
+    model().setCatalog(changed);
+
+    QmlWindow &window = sheet();
+    model().setDetail("delta");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.evaluate("host.opened").toBool(); }));
+    EXPECT_EQ(window.evaluate("host.contentItem.item.content.releases.map(r => r.version).join(',')").toString(),
+              "2.1,1.2,1.0");
+    auto note = [&](const char *version) {
+        auto *row = item(QString("release-") + version);
+        return row ? findUnder(row, "needsSystem") : nullptr;
+    };
+    ASSERT_NE(note("2.1"), nullptr);
+    EXPECT_TRUE(note("2.1")->isVisible());
+    EXPECT_EQ(note("2.1")->property("text").toString(), "kræver et nyere system · macOS 999.0");
+    for (const char *runs : {"1.2", "1.0"}) {
+        ASSERT_NE(note(runs), nullptr);
+        EXPECT_FALSE(note(runs)->isVisible()) << runs;
+    }
+}
+
+TEST_F(DetailSheetView, FooterActionsAre240Wide)
+{
+    QmlWindow &window = sheet();
+    for (const char *id : {"alfa", "delta", "coma"}) {
+        model().setDetail(id);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window.evaluate("host.opened").toBool(); }));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return item("detailName")->property("text").toString().toLower() == id; }));
+        auto *actions = item("footerActions");
+        ASSERT_NE(actions, nullptr);
+        EXPECT_EQ(actions->width(), 240) << id;
+        // At the trailing edge of the footer, 22 in from the sheet's side.
+        auto *close = item("closeButton");
+        EXPECT_NEAR(actions->mapToItem(close->parentItem(), QPointF(actions->width(), 0)).x(),
+                    close->parentItem()->width(), 0.5) << id;
+    }
 }
 
 } // namespace

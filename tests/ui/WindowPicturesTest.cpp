@@ -1,6 +1,7 @@
 // The table, the sheets and the About panel rendered dark and light into PNGs under the
 // build folder, for looking at; the test checks that each picture has its size and is
 // not one flat colour.
+#include "Language.h"
 #include "ViewFixture.h"
 
 #include <QDir>
@@ -86,6 +87,92 @@ TEST_P(WindowPictures, TableSheetsAndAbout)
         const QImage image = about->grabWindow();
         expectDrawn(image);
         save(image, "about");
+    }
+}
+
+// The main window at its narrowest, in both languages and with every sort order: the
+// filter bar's tabs, sort menu and search field keep their sizes and do not overlap.
+// The picture is taken with the longest sort title.
+TEST_P(WindowPictures, MainWindowAtItsMinimumSize)
+{
+    for (const QString language : {"da", "en"}) {
+        Language::apply({language});
+        QmlWindow &window = show("RootView { id: root; anchors.fill: parent; model: testModel; "
+                                 "settings: testSettings; icons: testIcons }\n"
+                                 "Component.onCompleted: " + appearance(), 1180, 560);
+        const int minimum = window.evaluate("root.minimumWidth").toInt();
+        EXPECT_GE(minimum, 860);
+        window.window()->resize(minimum, 560);
+        QTest::qWait(50);
+        ASSERT_EQ(window.window()->width(), minimum);
+        auto *bar = item("filterBar");
+        auto *tabs = item("filterTabs");
+        auto *sort = item("sortMenu");
+        auto *search = item("searchBox");
+        ASSERT_TRUE(bar && tabs && sort && search);
+        const auto left = [&](QQuickItem *piece) { return piece->mapToItem(bar, QPointF(0, 0)).x(); };
+        int longest = 0;
+        qreal widest = 0;
+        for (int order = 0; order < 4; ++order) {
+            settings().setSort(SortOrder(order));
+            QCoreApplication::processEvents();
+            const std::string where = language.toStdString() + " order " + std::to_string(order);
+            EXPECT_GE(tabs->width(), tabs->implicitWidth()) << where;
+            EXPECT_GE(sort->width(), sort->implicitWidth()) << where;
+            EXPECT_EQ(search->width(), 220) << where;
+            EXPECT_GE(left(sort), left(tabs) + tabs->width() + 12) << where;
+            EXPECT_GE(left(search), left(sort) + sort->width() + 12) << where;
+            EXPECT_LE(left(search) + search->width(), bar->width() - 20 + 0.5) << where;
+            if (sort->implicitWidth() > widest) {
+                widest = sort->implicitWidth();
+                longest = order;
+            }
+        }
+        settings().setSort(SortOrder(longest));
+        QTest::qWait(50);
+        const QImage image = window.grab();
+        expectDrawn(image);
+        save(image, "minimum-" + language);
+    }
+    Language::apply({QStringLiteral("da")});
+    settings().setSort(SortOrder::family);
+}
+
+// The pieces that float over the main window: the removal question on its panel, a
+// tooltip, and the focus ring after a few presses of Tab.
+TEST_P(WindowPictures, DialogTooltipAndFocusRing)
+{
+    QmlWindow &window = show("RootView { id: root; anchors.fill: parent; model: testModel; "
+                             "settings: testSettings; icons: testIcons }\n"
+                             "Component.onCompleted: " + appearance(), 1180, 780);
+    QTest::qWait(50);
+    {
+        model().askToUninstall("delta");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window.evaluate("root.decisions.asks").toBool(); }));
+        QTest::qWait(300);
+        const QImage image = window.grab();
+        expectDrawn(image);
+        save(image, "dialog");
+        model().dismissQuestion();
+        QTest::qWait(300);
+    }
+    {
+        auto *button = item("tableButton");
+        ASSERT_NE(button, nullptr);
+        QTest::mouseMove(window.window(), button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint());
+        auto *tip = button->findChild<QObject *>("helpTip");
+        ASSERT_NE(tip, nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return tip->property("opened").toBool(); }, 5000));
+        save(window.grab().copy(QRect(window.window()->width() - 420, 0, 420, 140)), "tooltip");
+        QTest::mouseMove(window.window(), QPoint(600, 700));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !tip->property("visible").toBool(); }));
+    }
+    {
+        // Past the top bar's four controls to the first filter tab.
+        for (int i = 0; i < 5; ++i)
+            QTest::keyClick(window.window(), Qt::Key_Tab);
+        QTest::qWait(50);
+        save(window.grab().copy(QRect(0, 0, 1180, 240)), "focus");
     }
 }
 

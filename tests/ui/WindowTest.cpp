@@ -16,7 +16,9 @@
 #include <gtest/gtest.h>
 
 #include <QCoro/QCoroTask>
+#include <QDesktopServices>
 #include <QDir>
+#include <QProcess>
 #include <QQmlContext>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -31,6 +33,26 @@ using namespace kestu::test;
 namespace {
 
 const QString suite = QStringLiteral("dk.quorelmedia.kestulauncher.vinduestest");
+
+// Takes the addresses the desktop would be asked to open, instead of opening them.
+class OpenedAddresses : public QObject {
+    Q_OBJECT
+public:
+    static inline const QStringList schemes{"http", "https", "mailto", "file", "javascript", "smb", "ftp"};
+    OpenedAddresses()
+    {
+        for (const QString &scheme : schemes)
+            QDesktopServices::setUrlHandler(scheme, this, "take");
+    }
+    ~OpenedAddresses() override
+    {
+        for (const QString &scheme : schemes)
+            QDesktopServices::unsetUrlHandler(scheme);
+    }
+    QList<QUrl> taken;
+public slots:
+    void take(const QUrl &url) { taken.append(url); }
+};
 
 // An installed copy as the scan sees it: a bundle folder with its Info.plist.
 void place(const QString &folder, const QString &name, const QString &bundleID, const QString &version)
@@ -612,4 +634,461 @@ TEST_F(Window, AppMenuHidesWhatDoesNotApply)
     EXPECT_TRUE(m_view->grab().save(QStringLiteral(KESTU_GALLERY_OUTPUT "/window-menu.png")));
 }
 
+// ---- the dialog, the keyboard and the small pieces ----
+
+class WindowKeys : public Window {
+protected:
+    QQuickWindow *window() const { return m_view->window(); }
+    QObject *popup(const char *name) const
+    {
+        QObject *found = window()->findChild<QObject *>(QString::fromLatin1(name));
+        EXPECT_NE(found, nullptr) << "no popup " << name;
+        return found;
+    }
+    static QQuickItem *contentOf(QObject *popup) { return popup->property("contentItem").value<QQuickItem *>(); }
+    bool waitOpened(QObject *popup) const
+    {
+        return QTest::qWaitFor([&] { return popup->property("opened").toBool(); });
+    }
+    void click(QQuickItem *target)
+    {
+        ASSERT_NE(target, nullptr);
+        QTest::mouseClick(window(), Qt::LeftButton, {},
+                          target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint());
+        settle();
+    }
+    void press(Qt::Key key, Qt::KeyboardModifiers modifiers = {})
+    {
+        QTest::keyClick(window(), key, modifiers);
+        settle();
+    }
+    static QRectF sceneRect(QQuickItem *item)
+    {
+        return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+    }
+    // The focus mark of the control with focus: its own, or that of the box around it
+    // (a text field's).
+    QQuickItem *ringOf(QQuickItem *focused) const
+    {
+        for (QQuickItem *around = focused; around; around = around->parentItem()) {
+            for (QQuickItem *child : around->childItems()) {
+                if (child->objectName() == "focusRing")
+                    return child;
+            }
+            if (around->activeFocusOnTab() && around != focused)
+                break;
+        }
+        return nullptr;
+    }
+};
+
+TEST_F(WindowKeys, ConfirmationDialogSitsOnAPanelOverTheDimmedWindow)
+{
+    open();
+    for (const char *appearance : {"dark", "light"}) {
+        m_view->evaluate(QString("Colors.appearance = '%1'").arg(appearance));
+        m_model->askToUninstall("tavi");
+        QObject *dialog = popup("confirmation");
+        ASSERT_TRUE(waitOpened(dialog));
+        auto *panel = dialog->property("background").value<QQuickItem *>();
+        ASSERT_NE(panel, nullptr);
+        const QRectF plate = sceneRect(panel);
+        EXPECT_GT(plate.height(), 100) << appearance;
+        for (const char *name : {"questionTitle", "questionMessage", "questionCancel", "questionConfirm"}) {
+            auto *piece = descendant(contentOf(dialog), name);
+            ASSERT_NE(piece, nullptr) << name;
+            EXPECT_TRUE(plate.contains(sceneRect(piece))) << name << " outside the panel, " << appearance;
+        }
+        // The panel is drawn in the window's colour, the rest of the window dimmed.
+        const QImage picture = m_view->grab();
+        const QColor windowColour = m_view->evaluate("Colors.window").value<QColor>();
+        EXPECT_EQ(picture.pixelColor(plate.topLeft().toPoint() + QPoint(12, 12)), windowColour) << appearance;
+        const QColor grid = m_view->evaluate("Colors.grid").value<QColor>();
+        const QColor corner = picture.pixelColor(window()->width() - 4, window()->height() / 2);
+        EXPECT_LT(corner.lightness(), grid.lightness()) << "not dimmed, " << appearance;
+        // The primary button is the default: it has the focus.
+        auto *confirm = descendant(contentOf(dialog), "questionConfirm");
+        EXPECT_TRUE(confirm->hasActiveFocus()) << appearance;
+        m_model->dismissQuestion();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog->property("visible").toBool(); }));
+    }
+}
+
+TEST_F(WindowKeys, EscapeCancelsAndReturnConfirmsTheQuestion)
+{
+    // Confirmed removals go to a trash of the test's own.
+    const QByteArray dataHome = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", m_cache.filePath("data").toLocal8Bit());
+    struct Case {
+        Question::Kind kind;
+        QString id;
+        Qt::Key key;
+        bool confirms;
+    };
+    const QList<Case> cases{
+        {Question::Kind::uninstall, "tavi", Qt::Key_Escape, false},
+        {Question::Kind::quitToUpdate, "vuzo", Qt::Key_Escape, false},
+        {Question::Kind::uninstall, "tavi", Qt::Key_Return, true},
+        {Question::Kind::uninstall, "lomi", Qt::Key_Enter, true},
+    };
+    open();
+    for (const Case &c : cases) {
+        m_model->setQuestion(Question(c.kind, *m_model->entry(c.id)));
+        QObject *dialog = popup("confirmation");
+        ASSERT_TRUE(waitOpened(dialog));
+        press(c.key);
+        EXPECT_FALSE(m_model->question().has_value()) << int(c.key);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !dialog->property("visible").toBool(); })) << int(c.key);
+        if (c.kind == Question::Kind::uninstall) {
+            const QString bundle = m_apps.filePath(c.id == "tavi" ? "Tavi.app" : "Lomi.app");
+            EXPECT_EQ(QDir(bundle).exists(), !c.confirms) << c.id.toStdString() << " " << int(c.key);
+        } else {
+            EXPECT_FALSE(m_model->activity(c.id).has_value());
+        }
+    }
+    if (dataHome.isNull())
+        qunsetenv("XDG_DATA_HOME");
+    else
+        qputenv("XDG_DATA_HOME", dataHome);
+}
+
+// "Opdater" in the details of an open app asks first: the question, over the sheet,
+// takes Escape and Tab; the sheet stays.
+TEST_F(WindowKeys, QuestionOverTheDetailSheetTakesTheKeys)
+{
+    open();
+    m_model->setDetail("vuzo");
+    QObject *sheet = popup("detailSheet");
+    ASSERT_TRUE(waitOpened(sheet));
+    m_model->setQuestion(Question(Question::Kind::quitToUpdate, *m_model->entry("vuzo")));
+    QObject *dialog = popup("confirmation");
+    ASSERT_TRUE(waitOpened(dialog));
+    for (int i = 0; i < 3; ++i) {
+        press(Qt::Key_Tab);
+        EXPECT_TRUE(contentOf(dialog)->isAncestorOf(window()->activeFocusItem())) << i;
+    }
+    press(Qt::Key_Escape);
+    EXPECT_FALSE(m_model->question().has_value());
+    EXPECT_EQ(m_model->detail(), "vuzo");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !dialog->property("visible").toBool(); }));
+    EXPECT_TRUE(sheet->property("visible").toBool());
+    // Back in the sheet, Escape closes it.
+    press(Qt::Key_Escape);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return m_model->detail().isEmpty(); }));
+}
+
+TEST_F(WindowKeys, DialogSaysWhenTheAppToRemoveIsOpen)
+{
+    open();
+    const QString program = m_apps.filePath("Tavi.app/Contents/MacOS/Tavi");
+    QDir().mkpath(QFileInfo(program).path());
+    QFile script(program);
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write(ignoresTerminate());
+    script.close();
+    script.setPermissions(script.permissions() | QFileDevice::ExeOwner);
+    QProcess running;
+    running.start(program, {});
+    ASSERT_TRUE(running.waitForStarted());
+    const QString ready = QDir::tempPath() + "/ready-" + QString::number(running.processId());
+    ASSERT_TRUE(eventually([&] { return QFile::exists(ready); }, std::chrono::seconds(10)));
+
+    QObject *dialog = popup("confirmation");
+    for (const bool runs : {true, false}) {
+        if (!runs) {
+            running.kill();
+            running.waitForFinished();
+            QFile::remove(ready);
+        }
+        m_model->askToUninstall("tavi");
+        ASSERT_TRUE(waitOpened(dialog));
+        EXPECT_EQ(text(descendant(contentOf(dialog), "questionMessage")),
+                  runs ? "Tavi er åben lige nu. Luk den først, ellers kan den ikke lægges i papirkurven."
+                       : "Appen lægges i papirkurven. Dine egne filer og indstillinger bliver liggende.");
+        press(Qt::Key_Escape);
+        ASSERT_FALSE(m_model->question().has_value());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog->property("visible").toBool(); }));
+    }
+}
+
+TEST_F(WindowKeys, TabStaysInsideAnOpenSheetOrDialog)
+{
+    struct Case {
+        const char *popup;
+        std::function<void(AppModel &)> show;
+    };
+    const QList<Case> cases{
+        {"settingsSheet", [](AppModel &m) { m.setShowsSettings(true); }},
+        {"detailSheet", [](AppModel &m) { m.setDetail("vuzo"); }},
+        {"confirmation", [](AppModel &m) { m.askToUninstall("tavi"); }},
+    };
+    open();
+    for (const Case &c : cases) {
+        // Focus starts on a control of the window behind.
+        click(item("searchField"));
+        c.show(*m_model);
+        QObject *sheet = popup(c.popup);
+        ASSERT_TRUE(waitOpened(sheet)) << c.popup;
+        QQuickItem *inside = contentOf(sheet);
+        QList<QQuickItem *> visited;
+        for (int i = 0; i < 30; ++i) {
+            press(i % 7 == 6 ? Qt::Key_Backtab : Qt::Key_Tab, i % 7 == 6 ? Qt::ShiftModifier : Qt::NoModifier);
+            QQuickItem *focused = window()->activeFocusItem();
+            ASSERT_NE(focused, nullptr) << c.popup;
+            EXPECT_TRUE(inside->isAncestorOf(focused))
+                << c.popup << ": Tab " << i << " reached " << focused->metaObject()->className() << " "
+                << focused->objectName().toStdString();
+            if (!visited.contains(focused))
+                visited.append(focused);
+            // Marked there too.
+            QQuickItem *ring = ringOf(focused);
+            EXPECT_TRUE(ring && ring->isVisible()) << c.popup << ": no focus mark on " << focused->metaObject()->className()
+                                                   << " " << focused->objectName().toStdString();
+        }
+        EXPECT_GE(visited.size(), 2) << c.popup;
+        // Round and round: 30 presses over fewer controls came back to the first.
+        EXPECT_LT(visited.size(), 25) << c.popup;
+        if (QString(c.popup) == "confirmation")
+            m_model->dismissQuestion();
+        else
+            press(Qt::Key_Escape);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !sheet->property("visible").toBool(); })) << c.popup;
+    }
+}
+
+// What happened: Ctrl+, then Tab four times and Space switched the filter behind the
+// settings.
+TEST_F(WindowKeys, SpaceInTheSettingsNeverReachesTheWindowBehind)
+{
+    open();
+    const Filter before = m_model->filter();
+    m_model->setShowsSettings(true);
+    QObject *sheet = popup("settingsSheet");
+    ASSERT_TRUE(waitOpened(sheet));
+    for (int i = 0; i < 4; ++i)
+        press(Qt::Key_Tab);
+    press(Qt::Key_Space);
+    EXPECT_EQ(m_model->filter(), before);
+    EXPECT_TRUE(contentOf(sheet)->isAncestorOf(window()->activeFocusItem()));
+}
+
+TEST_F(WindowKeys, KeyboardFocusIsMarkedOnEveryControlInBothAppearances)
+{
+    open();
+    for (const char *appearance : {"dark", "light"}) {
+        m_view->evaluate(QString("Colors.appearance = '%1'").arg(appearance));
+        const QColor background = m_view->evaluate("Colors.window").value<QColor>();
+        QList<QQuickItem *> visited;
+        for (int i = 0; i < 80; ++i) {
+            press(Qt::Key_Tab);
+            QQuickItem *focused = window()->activeFocusItem();
+            ASSERT_NE(focused, nullptr);
+            if (visited.contains(focused))
+                break;
+            visited.append(focused);
+            QQuickItem *ring = ringOf(focused);
+            ASSERT_NE(ring, nullptr) << "no focus mark on " << focused->metaObject()->className() << " "
+                                     << focused->objectName().toStdString();
+            EXPECT_TRUE(ring->isVisible()) << focused->objectName().toStdString() << ", " << appearance;
+            EXPECT_GE(ring->property("border").value<QObject *>()->property("width").toReal(), 2);
+            const QColor edge = ring->property("border").value<QObject *>()->property("color").value<QColor>();
+            EXPECT_GT(edge.alphaF(), 0.5);
+            EXPECT_NE(edge.rgb(), background.rgb());
+            // Only the control with focus is marked.
+            int shown = 0;
+            std::function<void(QQuickItem *)> count = [&](QQuickItem *under) {
+                for (QQuickItem *child : under->childItems()) {
+                    shown += child->objectName() == "focusRing" && child->isVisible() ? 1 : 0;
+                    count(child);
+                }
+            };
+            count(window()->contentItem());
+            EXPECT_EQ(shown, 1) << focused->objectName().toStdString();
+        }
+        // The top bar, the tabs, the sort menu, the search field and every card's controls.
+        EXPECT_GE(visited.size(), 15) << appearance;
+    }
+}
+
+TEST_F(WindowKeys, EscapeInTheSearchFieldClearsIt)
+{
+    open();
+    click(item("searchField"));
+    for (const Qt::Key key : {Qt::Key_V, Qt::Key_U})
+        QTest::keyClick(window(), key);
+    settle();
+    EXPECT_EQ(m_model->search(), "vu");
+    press(Qt::Key_Escape);
+    EXPECT_EQ(m_model->search(), "");
+    EXPECT_EQ(text(item("searchField")), "");
+    EXPECT_TRUE(item("searchField")->hasActiveFocus());
+}
+
+TEST_F(WindowKeys, TooltipsSitOnAPlateBesideTheirControl)
+{
+    open();
+    for (const char *appearance : {"dark", "light"}) {
+        m_view->evaluate(QString("Colors.appearance = '%1'").arg(appearance));
+        const QColor fill = m_view->evaluate("Colors.tipFill").value<QColor>();
+        for (const char *name : {"gridButton", "tableButton", "refreshButton", "settingsButton"}) {
+            QQuickItem *control = item(name);
+            ASSERT_NE(control, nullptr);
+            QObject *tip = control->findChild<QObject *>("helpTip");
+            ASSERT_NE(tip, nullptr) << name;
+            QTest::mouseMove(window(), control->mapToScene(QPointF(control->width() / 2, control->height() / 2)).toPoint());
+            ASSERT_TRUE(QTest::qWaitFor([&] { return tip->property("opened").toBool(); }, 5000)) << name;
+            auto *plate = tip->property("background").value<QQuickItem *>();
+            auto *words = tip->property("contentItem").value<QQuickItem *>();
+            ASSERT_NE(plate, nullptr);
+            ASSERT_NE(words, nullptr);
+            const QRectF plateRect = sceneRect(plate);
+            EXPECT_TRUE(plateRect.contains(sceneRect(words))) << name << ", " << appearance;
+            EXPECT_GE(words->width(), words->property("implicitWidth").toReal()) << name;
+            // Beside the controls, never over them.
+            for (const char *other : {"gridButton", "tableButton", "refreshButton", "settingsButton"})
+                EXPECT_FALSE(plateRect.intersects(sceneRect(item(other)))) << name << " over " << other;
+            EXPECT_TRUE(sceneRect(window()->contentItem()).contains(plateRect)) << name;
+            const QImage picture = m_view->grab();
+            EXPECT_EQ(picture.pixelColor(QPoint(plateRect.left() + 4, plateRect.center().y())), fill)
+                << name << ", " << appearance;
+            QTest::mouseMove(window(), QPoint(window()->width() / 2, window()->height() - 200));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !tip->property("visible").toBool(); })) << name;
+        }
+    }
+}
+
+TEST_F(WindowKeys, ButtonsInATableRowDoOnlyTheirOwnThing)
+{
+    // Tavi with a program that leaves a mark when it is opened.
+    const QString opened = m_cache.filePath("tavi-opened");
+    QFile info(m_apps.filePath("Tavi.app/Contents/Info.plist"));
+    ASSERT_TRUE(info.open(QIODevice::WriteOnly));
+    info.write(PropertyList::toXml(QVariantMap{{"CFBundleIdentifier", "dk.quorelmedia.tavi"},
+                                               {"CFBundleName", "Tavi"},
+                                               {"CFBundleExecutable", "Tavi"},
+                                               {"CFBundleShortVersionString", "2.0"},
+                                               {"CFBundleVersion", "1"}}));
+    info.close();
+    QDir().mkpath(m_apps.filePath("Tavi.app/Contents/MacOS"));
+    QFile program(m_apps.filePath("Tavi.app/Contents/MacOS/Tavi"));
+    ASSERT_TRUE(program.open(QIODevice::WriteOnly));
+    program.write("#!/bin/sh\ntouch '" + opened.toLocal8Bit() + "'\n");
+    program.close();
+    program.setPermissions(program.permissions() | QFileDevice::ExeOwner);
+
+    m_settings->setLayout(Layout::table);
+    open();
+    struct Case {
+        const char *row;
+        const char *button;
+        std::function<bool()> done;
+    };
+    const QList<Case> cases{
+        {"row-vuzo", "update", [&] { return m_model->activity("vuzo").has_value(); }},
+        {"row-tavi", "open", [&] { return eventually([&] { return QFile::exists(opened); }); }},
+        {"row-vuzo", "appMenu",
+         [&] {
+             auto *menu = descendant(item("row-vuzo"), "appMenu")->property("menu").value<QObject *>();
+             return menu && menu->property("visible").toBool();
+         }},
+    };
+    for (const Case &c : cases) {
+        QQuickItem *row = item(c.row);
+        ASSERT_NE(row, nullptr) << c.row;
+        QQuickItem *button = descendant(row, c.button);
+        ASSERT_NE(button, nullptr) << c.row << " " << c.button;
+        click(button);
+        EXPECT_TRUE(c.done()) << c.button;
+        EXPECT_EQ(m_model->detail(), "") << c.button << " also opened the details";
+        press(Qt::Key_Escape);
+        m_model->setDetail({});
+    }
+    // The rest of the row still opens them.
+    QQuickItem *name = descendant(item("row-tavi"), "nameText");
+    click(name);
+    EXPECT_EQ(m_model->detail(), "tavi");
+}
+
+TEST_F(WindowKeys, BottomBarFollowsTheLastCheckAndItsProblem)
+{
+    const QString address = m_cache.filePath("katalog.json");
+    open(QUrl::fromLocalFile(address), false);
+    const auto line = [&] {
+        return shown(item("offline")) ? text(item("offlineLine")) : shown(item("checkedLine")) ? text(item("checkedLine")) : QString();
+    };
+    const auto checkBy = [&](QQuickItem *button) {
+        click(button);
+        ASSERT_TRUE(eventually([&] { return !m_model->isChecking(); }));
+        settle();
+    };
+    // The first check fails: under the failure page the bar says so, not "not checked".
+    QCoro::waitFor(m_model->check(true));
+    settle();
+    ASSERT_TRUE(shown(item("failedState")));
+    EXPECT_TRUE(shown(item("offline")));
+    EXPECT_EQ(line(), "Listen over apps kunne ikke hentes.");
+
+    // "Prøv igen" succeeds: the bar has the new check.
+    ASSERT_TRUE(QFile::copy(s_site->fileAddress().toLocalFile(), address));
+    checkBy(descendant(item("failedState"), "emptyAction"));
+    ASSERT_TRUE(m_model->catalog().has_value()) << m_model->problemText().toStdString();
+    EXPECT_FALSE(shown(item("offline")));
+    EXPECT_EQ(line(), "Tjekket lige nu");
+
+    // A failed refresh keeps the list and says it is the last one fetched.
+    ASSERT_TRUE(QFile::remove(address));
+    checkBy(item("refreshButton"));
+    EXPECT_TRUE(shown(item("offline")));
+    EXPECT_EQ(line(), "Ingen forbindelse til listen. Viser den sidst hentede.");
+
+    // And a good one again clears it.
+    ASSERT_TRUE(QFile::copy(s_site->fileAddress().toLocalFile(), address));
+    checkBy(item("refreshButton"));
+    EXPECT_FALSE(shown(item("offline")));
+    EXPECT_EQ(line(), "Tjekket lige nu");
+}
+
+TEST_F(WindowKeys, PublisherLinkOpensOnlyWebAndMailAddresses)
+{
+    struct Case {
+        QString address;
+        bool opens;
+    };
+    const QList<Case> cases{
+        {"https://quorel.example/", true},
+        {"http://quorel.example/om", true},
+        {"mailto:hej@quorel.example", true},
+        {"file:///etc/passwd", false},
+        {"FILE:///tmp", false},
+        {"javascript:alert(1)", false},
+        {"smb://127.0.0.1/deling", false},
+        {"ftp://127.0.0.1/x", false},
+        {"udgiver/om.html", false},
+        {"/etc/passwd", false},
+    };
+    open();
+    OpenedAddresses opened;
+    for (const Case &c : cases) {
+        Catalog changed = *m_model->catalog();
+        changed.publisher.website = c.address;
+        m_model->setCatalog(changed);
+        settle();
+        opened.taken.clear();
+        QQuickItem *link = item("publisherLink");
+        // Shown only when it may be followed; a click where it would be does nothing.
+        EXPECT_EQ(shown(link), c.opens) << c.address.toStdString();
+        QTest::mouseClick(window(), Qt::LeftButton, {},
+                          link->mapToScene(QPointF(link->width() / 2, link->height() / 2)).toPoint());
+        settle();
+        QMetaObject::invokeMethod(m_view->window()->contentItem()->childItems().first()->property("decisions").value<QObject *>(),
+                                  "openPublisherWebsite");
+        if (c.opens)
+            EXPECT_EQ(opened.taken, (QList<QUrl>{QUrl(c.address), QUrl(c.address)})) << c.address.toStdString();
+        else
+            EXPECT_TRUE(opened.taken.isEmpty()) << c.address.toStdString();
+    }
+}
+
 } // namespace
+
+#include "WindowTest.moc"
