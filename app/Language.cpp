@@ -27,7 +27,7 @@ QTranslator *&installedTranslator()
 
 std::function<void()> &relauncher()
 {
-    static std::function<void()> restart = [] { relaunch(); };
+    static std::function<void()> restart = [] { relaunch(Restart::newLanguage); };
     return restart;
 }
 
@@ -100,26 +100,29 @@ void apply(const QStringList &preferredLanguages)
     QLocale::setDefault(QLocale(language == u"da" ? QStringLiteral("da_DK") : QStringLiteral("en_US")));
 }
 
-QStringList successorArguments(const QStringList &arguments)
+QStringList successorArguments(const QStringList &arguments, Restart why)
 {
     // Keep the argument domain (a chosen catalog or applications folder), but not a
-    // login-launch mark (the new instance is started by the user's choice) nor a
-    // language for this run only (the user has just chosen one).
+    // login-launch mark (the new instance is started by the user's choice), nor a
+    // language for this run only when the user has just chosen one.
     QStringList kept = arguments.mid(1);
-    for (const QString flag : {QStringLiteral("-loginLaunch"), QStringLiteral("-sprog")}) {
+    QStringList dropped{QStringLiteral("-loginLaunch")};
+    if (why == Restart::newLanguage)
+        dropped.append(QStringLiteral("-sprog"));
+    for (const QString &flag : std::as_const(dropped)) {
         for (qsizetype at = kept.indexOf(flag); at >= 0; at = kept.indexOf(flag))
             kept.remove(at, std::min<qsizetype>(2, kept.size() - at));
     }
     return kept;
 }
 
-void relaunch()
+void relaunch(Restart why)
 {
     // The successor waits for this process to end before it takes over as the one
     // instance; asking this one to come to the front would end it instead.
     QProcess successor;
     successor.setProgram(QCoreApplication::applicationFilePath());
-    successor.setArguments(successorArguments(QCoreApplication::arguments()));
+    successor.setArguments(successorArguments(QCoreApplication::arguments(), why));
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QString::fromLatin1(SingleInstance::predecessorVariable),
                        QString::number(QCoreApplication::applicationPid()));

@@ -48,7 +48,7 @@ struct RemovedAtEnd {
 } // namespace
 
 Operations::Operations(AppModel &model)
-    : m_model(model), m_relaunch([] { Language::relaunch(); }), m_installer(TrustAnchors::kestu())
+    : m_model(model), m_relaunch([] { Language::relaunch(Language::Restart::sameLanguage); }), m_installer(TrustAnchors::kestu())
 {
     m_transfers.setMaxThreadCount(8);
     m_installs.setMaxThreadCount(2);

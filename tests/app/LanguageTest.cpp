@@ -79,3 +79,17 @@ TEST(Language, EnglishInstallsTheStringTableAndLocale)
 }
 
 } // namespace
+
+namespace {
+
+TEST(LanguageRestart, PassesOnTheRunsArgumentsButNotWhatTheRestartOverrules)
+{
+    const QStringList run{"/x/Kestulauncher", "-katalog", "/k.json", "-sprog", "da", "-loginLaunch", "YES",
+                          "-programmer", "/p"};
+    EXPECT_EQ(kestu::Language::successorArguments(run, kestu::Language::Restart::newLanguage),
+              (QStringList{"-katalog", "/k.json", "-programmer", "/p"}));
+    EXPECT_EQ(kestu::Language::successorArguments(run, kestu::Language::Restart::sameLanguage),
+              (QStringList{"-katalog", "/k.json", "-sprog", "da", "-programmer", "/p"}));
+}
+
+} // namespace

@@ -3,7 +3,10 @@
 // Return closes them; closing the window with "menulinje" on leaves the process in
 // the tray, and the tray menu's last item ends it.
 #include "XScreen.h"
+#include "install/BundleSeal.h"
 #include "support/PublishedSite.h"
+#include "support/TestArchives.h"
+#include "support/TestPki.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +16,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QStandardPaths>
@@ -406,6 +410,112 @@ TEST_F(WindowEndToEnd, ChangingTheLanguageLeavesExactlyOneLauncherRunningInTheNe
     save(screen(), "language-after");
     ::kill(pid_t(running.first()), SIGTERM);
     EXPECT_TRUE(QTest::qWaitFor([&] { return launchersWith(m_apps.path()).isEmpty(); }, 10000));
+}
+
+namespace {
+
+// Copies a folder tree, links kept as links.
+bool copyTree(const QString &from, const QString &to)
+{
+    QProcess copy;
+    copy.start("cp", {"-a", from, to});
+    return copy.waitForFinished(60000) && copy.exitCode() == 0;
+}
+
+// A copy of the built launcher's bundle at `bundle`, at `version`, sealed and notarised
+// by the test PKI: what a user would have installed.
+void releasedLauncher(const QString &bundle, const QString &version)
+{
+    const QString built = QFileInfo(KESTU_EXECUTABLE).absoluteDir().absoluteFilePath("../..");
+    QDir().mkpath(QFileInfo(bundle).absolutePath());
+    ASSERT_TRUE(copyTree(QDir::cleanPath(built), bundle));
+    // Without its debug information the copy is a fraction of the size to pack and check.
+    QProcess strip;
+    strip.start("objcopy", {"--strip-debug", bundle + "/Contents/MacOS/Kestulauncher"});
+    strip.waitForFinished(60000);
+    QFile plist(bundle + "/Contents/Info.plist");
+    ASSERT_TRUE(plist.open(QIODevice::ReadWrite));
+    QByteArray text = plist.readAll();
+    text.replace("<string>1.0.0</string>", "<string>" + version.toUtf8() + "</string>");
+    plist.resize(0);
+    plist.write(text);
+    plist.close();
+    const TestPki &pki = TestPki::shared();
+    ASSERT_TRUE(kestu::BundleSeal::sign(bundle, pki.developer()).ok());
+    ASSERT_TRUE(kestu::BundleSeal::notarize(bundle, pki.notary()).ok());
+}
+
+} // namespace
+
+TEST_F(WindowEndToEnd, SelfUpdateSwapsTheLaunchersOwnBundleAndLeavesOneLauncherOfTheNewVersion)
+{
+    QTemporaryDir home;
+    for (const char *folder : {"config", "cache", "run", "site", "release"})
+        QDir().mkpath(home.filePath(folder));
+    QFile::setPermissions(home.filePath("run"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QString programs = home.filePath("Programmer");
+    const QString own = programs + "/Kestu Vezuzudi.app";
+    releasedLauncher(own, "1.0.0");
+    releasedLauncher(home.filePath("release/new/Kestu Vezuzudi.app"), "1.0.1");
+    makeZip(home.filePath("release/new"), home.filePath("release/Kestu-Vezuzudi-1.0.1.zip"));
+    {
+        QFile source(home.filePath("release/kilde.json"));
+        ASSERT_TRUE(source.open(QIODevice::WriteOnly));
+        source.write(R"({"publisher": {"name": "QuorelApps"},
+            "vezuzudi": {"id": "kestulauncher", "name": "Kestu Vezuzudi", "bundleID": "dk.quorelmedia.kestulauncher",
+                         "tagline": "Henter og opdaterer Kestu-apps",
+                         "releases": [{"file": "Kestu-Vezuzudi-1.0.1.zip"}]},
+            "apps": []})");
+    }
+    const ScopedAnchors trust(TestPki::shared().anchors());
+    m_environment.insert("KESTU_ANCHORS", TestPki::shared().anchors());
+    m_environment.insert("XDG_CONFIG_HOME", home.filePath("config"));
+    m_environment.insert("XDG_CACHE_HOME", home.filePath("cache"));
+    m_environment.insert("XDG_RUNTIME_DIR", home.filePath("run"));
+    QProcess publish;
+    publish.setProcessEnvironment(m_environment);
+    publish.start(KESTU_EXECUTABLE, {"-publish", home.filePath("release/kilde.json"), home.filePath("site")});
+    ASSERT_TRUE(publish.waitForFinished(120000));
+    ASSERT_EQ(publish.exitCode(), 0) << publish.readAll().toStdString();
+
+    // The installed copy is started, as the desktop would start it.
+    const QString executable = own + "/Contents/MacOS/Kestulauncher";
+    m_app.setProcessEnvironment(m_environment);
+    m_app.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    m_app.start(executable, {"-katalog", home.filePath("site/katalog.json"), "-programmer", programs, "-menulinje", "NO",
+                             "-sprog", "da"});
+    ASSERT_TRUE(m_app.waitForStarted());
+    QString window;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        window = visibleWindow();
+        return !window.isEmpty();
+    }, 20000));
+    QTest::qWait(2000);
+    save(screen(), "self-update-bar");
+    const qint64 first = m_app.processId();
+
+    // The update bar's button, where the bar puts it.
+    xdotool({"mousemove", "--window", window, "1069", "96", "click", "1"});
+
+    ASSERT_TRUE(m_app.waitForFinished(120000)) << "the old launcher ends after the swap";
+    QList<qint64> running;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        running = launchersWith(programs);
+        return running.size() == 1 && !visibleWindow().isEmpty();
+    }, 30000)) << "running: " << running.size();
+    QTest::qWait(3000);
+    running = launchersWith(programs);
+    ASSERT_EQ(running.size(), 1);
+    EXPECT_NE(running.first(), first);
+    EXPECT_EQ(QFileInfo("/proc/" + QString::number(running.first()) + "/exe").canonicalFilePath(),
+              QFileInfo(executable).canonicalFilePath())
+        << "the new copy, started from where the old one was";
+    EXPECT_TRUE(readAll(own + "/Contents/Info.plist").contains("<string>1.0.1</string>"));
+    EXPECT_TRUE(readAll("/proc/" + QString::number(running.first()) + "/cmdline").contains("-sprog"))
+        << "the run's own arguments, its language among them, go on";
+    save(screen(), "self-update-after");
+    ::kill(pid_t(running.first()), SIGTERM);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return launchersWith(programs).isEmpty(); }, 10000));
 }
 
 TEST_F(WindowEndToEnd, LoginLaunchWithoutTheMenuBarSettingShowsTheWindow)

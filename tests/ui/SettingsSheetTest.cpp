@@ -22,7 +22,7 @@ protected:
     }
     void TearDown() override
     {
-        Language::setRelauncher([] { Language::relaunch(); });
+        Language::setRelauncher([] { Language::relaunch(Language::Restart::newLanguage); });
         Defaults::standard().remove("sprog");
         ViewFixture::TearDown();
     }
