@@ -42,6 +42,10 @@
         <source>Kan fortsættes</source>
         <translation>Can be resumed</translation>
     </message>
+    <message>
+        <source>Luk</source>
+        <translation>Close</translation>
+    </message>
 </context>
 <context>
     <name>AppMenu</name>
@@ -693,11 +697,11 @@
     </message>
     <message>
         <source>Serverens certifikat holder ikke, så forbindelsen er ikke sikker.</source>
-        <translation>The server's certificate does not hold, so the connection is not secure.</translation>
+        <translation>The server&apos;s certificate does not hold, so the connection is not secure.</translation>
     </message>
     <message>
         <source>Serverens navn kunne ikke findes. Tjek forbindelsen til internettet.</source>
-        <translation>The server's name could not be found. Check your connection to the internet.</translation>
+        <translation>The server&apos;s name could not be found. Check your connection to the internet.</translation>
     </message>
     <message>
         <source>Der er ingen forbindelse til serveren. Tjek forbindelsen til internettet.</source>
@@ -713,7 +717,7 @@
     </message>
     <message>
         <source>Svaret fra serveren er for stort.</source>
-        <translation>The server's answer is too large.</translation>
+        <translation>The server&apos;s answer is too large.</translation>
     </message>
     <message>
         <source>Det hentede kunne ikke gemmes.</source>
@@ -806,6 +810,14 @@
     <message>
         <source>%1 opdateringer er klar</source>
         <translation>%1 updates are ready</translation>
+    </message>
+    <message>
+        <source>%1 kunne ikke åbnes.</source>
+        <translation>%1 could not be opened.</translation>
+    </message>
+    <message>
+        <source>%1 kunne ikke vises, for ingen filhåndtering svarede.</source>
+        <translation>%1 could not be shown, because no file manager answered.</translation>
     </message>
 </context>
 <context>

@@ -19,6 +19,8 @@ Item {
     property string failure
     // An unfinished download waits: the next install or update continues it.
     property bool canContinue: false
+    // A failure that "Prøv igen" (an install) would mend.
+    property bool canRetry: true
     property bool compact: false
 
     readonly property real buttonHeight: compact ? 28 : 34
@@ -88,11 +90,21 @@ Item {
             Item { Layout.fillWidth: area.compact; Layout.minimumWidth: 4; Layout.preferredWidth: 4 }
             QuietButtonStyle {
                 objectName: "retry"
+                visible: area.canRetry
                 text: qsTr("Prøv igen")
                 buttonHeight: 26
                 fills: false
                 enabled: area.offeredVersion !== ""
                 onClicked: area.appModel.retry(area.appId)
+            }
+            // Not an install that failed: the user tries again with their own action.
+            QuietButtonStyle {
+                objectName: "dismiss"
+                visible: !area.canRetry
+                text: qsTr("Luk")
+                buttonHeight: 26
+                fills: false
+                onClicked: area.appModel.cancel(area.appId)
             }
         }
     }

@@ -26,6 +26,7 @@ Rectangle {
     required property bool canReinstall
     required property bool canRemove
     required property bool canContinue
+    required property bool canRetry
 
     readonly property bool hovering: hover.hovered
 
@@ -131,6 +132,7 @@ Rectangle {
             progress: card.progress
             failure: card.failure
             canContinue: card.canContinue
+            canRetry: card.canRetry
             compact: false
         }
     }

@@ -136,6 +136,7 @@ Item {
                         required property int activityKind
                         required property real progress
                         required property string failure
+                        required property bool canRetry
                         required property bool canRemove
                         required property bool canReveal
                         required property bool hasWebsite
@@ -250,6 +251,7 @@ Item {
                                     activityKind: line.activityKind
                                     progress: line.progress
                                     failure: line.failure
+                                    canRetry: line.canRetry
                                     compact: true
                                 }
                                 AppMenu {

@@ -265,6 +265,7 @@ Item {
                     progress: sheet.app.progress !== undefined ? sheet.app.progress : 0
                     failure: sheet.app.failure !== undefined ? sheet.app.failure : ""
                     canContinue: sheet.app.canContinue === true
+                    canRetry: sheet.app.canRetry !== false
                     compact: false
                 }
             }

@@ -17,23 +17,29 @@ public:
     Q_ENUM(Kind)
 
     static Activity downloading(double fraction) { return Activity(Kind::downloading, fraction, {}); }
+    // A failed install or update, which "Prøv igen" runs again.
     static Activity failed(const QString &message) { return Activity(Kind::failed, 0, message); }
+    // A failure of something that is not an install (open, show, remove): said on the
+    // card, but trying again means the user's own action, not an install.
+    static Activity failedOther(const QString &message) { return Activity(Kind::failed, 0, message, false); }
     static Activity verifying() { return Activity(Kind::verifying, 0, {}); }
 
     Kind kind() const { return m_kind; }
     double fraction() const { return m_fraction; }
     const QString &message() const { return m_message; }
     bool isFailed() const { return m_kind == Kind::failed; }
+    bool canRetry() const { return isFailed() && m_retryable; }
 
     bool operator==(const Activity &) const = default;
 
 private:
-    Activity(Kind kind, double fraction, QString message)
-        : m_kind(kind), m_fraction(fraction), m_message(std::move(message)) {}
+    Activity(Kind kind, double fraction, QString message, bool retryable = true)
+        : m_kind(kind), m_fraction(fraction), m_message(std::move(message)), m_retryable(retryable) {}
 
     Kind m_kind;
     double m_fraction;
     QString m_message;
+    bool m_retryable;
 };
 
 // A confirmation the window asks of the user before an operation.

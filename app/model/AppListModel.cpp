@@ -12,7 +12,7 @@ namespace {
 
 const QList<int> activityRoles = {AppListModel::ActivityKindRole, AppListModel::ProgressRole,
                                   AppListModel::FailureRole, AppListModel::IsBusyRole,
-                                  AppListModel::CanContinueRole};
+                                  AppListModel::CanContinueRole, AppListModel::CanRetryRole};
 
 // The installed copy is the catalog's release, neither older nor newer.
 bool isReinstallable(const AppEntry &entry)
@@ -76,6 +76,7 @@ QHash<int, QByteArray> AppListModel::roleNames() const
         {CanReinstallRole, "canReinstall"},
         {CanRemoveRole, "canRemove"},
         {CanContinueRole, "canContinue"},
+        {CanRetryRole, "canRetry"},
     };
 }
 
@@ -132,6 +133,8 @@ QVariant AppListModel::value(const AppEntry &entry, int role) const
         return isReinstallable(entry);
     case CanContinueRole:
         return m_model.canContinue(entry.id());
+    case CanRetryRole:
+        return !activity || activity->canRetry();
     }
     return {};
 }

@@ -53,6 +53,7 @@ public:
         CanReinstallRole,
         CanRemoveRole,
         CanContinueRole,
+        CanRetryRole,
     };
     Q_ENUM(Role)
 

@@ -370,14 +370,24 @@ void AppModel::retry(const QString &id)
 
 void AppModel::open(const QString &id)
 {
-    if (const auto found = entry(id); found && found->installed)
-        Workspace::openApplication(found->installed->url);
+    const auto found = entry(id);
+    if (!found || !found->installed)
+        return;
+    if (!Workspace::openApplication(found->installed->url))
+        setActivity(id, Activity::failedOther(tr("%1 kunne ikke åbnes.").arg(found->app.name)));
+    else if (const auto current = activity(id); current && current->isFailed() && !current->canRetry())
+        setActivity(id, std::nullopt);
 }
 
 void AppModel::reveal(const QString &id)
 {
-    if (const auto found = entry(id); found && found->installed)
-        Workspace::reveal(found->installed->url);
+    const auto found = entry(id);
+    if (!found || !found->installed)
+        return;
+    // Neither the desktop's file manager nor an opener for the folder answered.
+    if (!Workspace::reveal(found->installed->url))
+        setActivity(id, Activity::failedOther(tr("%1 kunne ikke vises, for ingen filhåndtering svarede.")
+                                                 .arg(found->app.name)));
 }
 
 void AppModel::refresh()

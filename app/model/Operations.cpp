@@ -365,7 +365,7 @@ void Operations::uninstall(const AppEntry &entry)
         return;
     if (!running(entry).isEmpty()) {
         m_model.setActivity(entry.id(),
-                            Activity::failed(AppModel::tr("%1 er åben. Luk den, og prøv igen.").arg(entry.app.name)));
+                            Activity::failedOther(AppModel::tr("%1 er åben. Luk den, og prøv igen.").arg(entry.app.name)));
         return;
     }
     if (Trash::moveToTrash(entry.installed->url)) {
@@ -377,7 +377,7 @@ void Operations::uninstall(const AppEntry &entry)
     }
     else
         m_model.setActivity(entry.id(),
-                            Activity::failed(AppModel::tr("%1 kunne ikke lægges i papirkurven.").arg(entry.app.name)));
+                            Activity::failedOther(AppModel::tr("%1 kunne ikke lægges i papirkurven.").arg(entry.app.name)));
     m_model.rescan();
 }
 

@@ -1,5 +1,6 @@
 #include "AppModelFixture.h"
 #include "install/InstallError.h"
+#include "model/AppListModel.h"
 #include "install/PartialRelease.h"
 #include "support/RangeFile.h"
 
@@ -271,7 +272,8 @@ TEST_F(AppModelTest, UninstallMovesToTheTrashUnlessRunning)
     QProcess *app = startApp(bundle, "Most");
     ASSERT_TRUE(eventually([&] { return !m.running(*m.entry("most")).isEmpty(); }, 5s));
     m.uninstall(*m.entry("most"));
-    EXPECT_EQ(m.activity("most"), Activity::failed("Most er åben. Luk den, og prøv igen."));
+    EXPECT_EQ(m.activity("most"), Activity::failedOther("Most er åben. Luk den, og prøv igen."));
+    EXPECT_FALSE(m.activity("most")->canRetry()) << "trying again is removing it again, not an install";
     EXPECT_TRUE(QFile::exists(bundle));
     app->kill();
     app->waitForFinished();
@@ -282,6 +284,25 @@ TEST_F(AppModelTest, UninstallMovesToTheTrashUnlessRunning)
     EXPECT_EQ(m.entry("most")->status, AppStatus::available());
     EXPECT_FALSE(QDir(scratch.filePath("data/Trash/files")).isEmpty())
         << "in the user's trash, not deleted";
+}
+
+TEST_F(AppModelTest, ShowingAnAppNoFileManagerAnswersForIsSaidOnTheCard)
+{
+    // No session bus, so no file manager, and no opener on this display-less platform.
+    qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+    site.addApp("most", "Most", {{"1.0"}});
+    installOldCopy(apps(), "Most", "dk.quorelmedia.most", "1.0");
+    AppModel &m = serveAndMake();
+    check();
+    m.reveal("most");
+    ASSERT_TRUE(m.activity("most").has_value());
+    EXPECT_EQ(m.activity("most")->message(), "Most kunne ikke vises, for ingen filhåndtering svarede.");
+    EXPECT_FALSE(m.activity("most")->canRetry());
+    const QModelIndex row = m.apps()->index(m.apps()->indexOf("most"));
+    EXPECT_EQ(row.data(AppListModel::FailureRole).toString(), m.activity("most")->message());
+    EXPECT_FALSE(row.data(AppListModel::CanRetryRole).toBool());
+    m.cancel("most");
+    EXPECT_FALSE(m.activity("most").has_value()) << "dismissed";
 }
 
 TEST_F(AppModelTest, UpdateAllSkipsRunningAndBusyAppsAndRetriesFailures)
