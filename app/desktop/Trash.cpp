@@ -1,5 +1,7 @@
 #include "Trash.h"
 
+#include "platform/FileTree.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -19,7 +21,15 @@ bool moveToTrash(const QString &path)
     if (data.isEmpty() || !QDir().mkpath(data))
         return false;
     QString inTrash;
-    return QFile::moveToTrash(path, &inTrash) && QDir::isAbsolutePath(inTrash);
+    if (!QFile::moveToTrash(path, &inTrash) || !QDir::isAbsolutePath(inTrash))
+        return false;
+    // Gone from the applications folder and in the trash, with its note, after a power
+    // cut too: the folders it left and entered are synced.
+    const QString files = QFileInfo(inTrash).absolutePath();
+    FileTree::syncFolder(info.absolutePath());
+    FileTree::syncFolder(files);
+    FileTree::syncFolder(QFileInfo(files).absolutePath() + QStringLiteral("/info"));
+    return true;
 }
 
 } // namespace kestu::Trash

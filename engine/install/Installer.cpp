@@ -3,6 +3,7 @@
 #include "Checksum.h"
 #include "CodeSignature.h"
 #include "OpenedArchive.h"
+#include "StagedCopy.h"
 #include "SwapIntoPlace.h"
 #include "UnpackBounds.h"
 #include "platform/AppVersion.h"
@@ -52,7 +53,9 @@ Result<InstalledApp, Installer::Failure> Installer::install(const QString &archi
         if (!staging)
             return InstallError::cannotWrite(parent);
         const QString staged = staging->path() + u'/' + QFileInfo(target).fileName();
-        if (!FileTree::copy(source.app().url, staged).ok()) {
+        // Normalised modes and on the disk before anything exposes it: the copy that is
+        // checked next is the copy that is installed, whole even after a power cut.
+        if (!StagedCopy::copy(source.app().url, staged).ok()) {
             // The half copy still fills the volume here: a full disk shows.
             if (UnpackBounds::forArchive(0, parent).freeBytes <= 0)
                 return InstallError::noSpace(parent);
@@ -61,6 +64,10 @@ Result<InstalledApp, Installer::Failure> Installer::install(const QString &archi
         if (auto verified = CodeSignature::verify(staged, m_policy); !verified.ok())
             return verified.error();
         if (SwapIntoPlace::swap(staged, target, staging->path() + QStringLiteral("/old")) != 0)
+            return InstallError::cannotWrite(parent);
+        // The exchange itself is on the disk before success is reported and before
+        // the replaced copy goes.
+        if (!FileTree::syncFolder(parent))
             return InstallError::cannotWrite(parent);
     } // the staging folder, with the old copy in it, is removed here
 

@@ -16,4 +16,8 @@ bool remove(const QString &path);
 // links stay links (never followed), modes are kept. The error text is the system's.
 Result<void, FileError> copy(const QString &from, const QString &to);
 
+// Makes the changes to the entries of `folder` (a rename into or out of it, a removal)
+// durable. False when the folder cannot be opened or synced.
+bool syncFolder(const QString &folder);
+
 } // namespace kestu::FileTree

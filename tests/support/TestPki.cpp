@@ -4,9 +4,20 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+
 namespace kestu::test {
 
-TestPki::TestPki(const QString &team) : m_team(team)
+namespace {
+
+// The temporary folder as the process found it: a test that points TMPDIR at a folder of
+// its own for a while must not take the shared PKI's keys away with it.
+const QString processTemporaryFolder = QDir::tempPath();
+
+} // namespace
+
+TestPki::TestPki(const QString &team)
+    : m_team(team), m_folder(processTemporaryFolder + QStringLiteral("/kestu-pki-XXXXXX"))
 {
     if (!m_folder.isValid()) {
         ADD_FAILURE() << "no scratch folder for the PKI";

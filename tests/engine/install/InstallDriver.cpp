@@ -58,5 +58,8 @@ int main(int argc, char **argv)
         err << messageOf(installed.error()) << '\n';
         return 1;
     }
+    // The success report, which a test can find among the system calls.
+    std::fputs("installeret\n", stdout);
+    std::fflush(stdout);
     return 0;
 }

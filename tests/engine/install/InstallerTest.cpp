@@ -17,6 +17,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace kestu;
@@ -207,6 +208,45 @@ INSTANTIATE_TEST_SUITE_P(
                     [](TestBundle &b) { b.sign(TestPki::shared().developer()); }, false,
                     InstallError::Kind::wrongPublisher}),
     [](const auto &info) { return std::string(info.param.name); });
+
+// Whatever modes the archive carries, the installed copy has the normalised ones.
+TEST_F(InstallerTest, InstalledModesAreNormalisedFromBothArchiveKinds)
+{
+    const struct {
+        const char *path; // inside the bundle
+        mode_t archived;
+        mode_t installed;
+    } cases[] = {
+        {"Contents/MacOS/Foo", 04777, 0755},
+        {"Contents/Resources/readme.txt", 0666, 0644},
+        {"Contents/Resources", 01777, 0755},
+        {"Contents", 02775, 0755},
+        {"Contents/Info.plist", 0600, 0644},
+        {"Contents/Frameworks/Kit.framework/Versions/A/Kit", 0460, 0644},
+    };
+    for (const QString &name : {QString("Foo-1.0.zip"), QString("Foo-1.0.dmg")}) {
+        const QString file = releaseFile(shape("1.0"), name, [&](TestBundle &bundle) {
+            for (const auto &c : cases)
+                ASSERT_EQ(::chmod(QFile::encodeName(bundle.file(c.path)).constData(), c.archived), 0) << c.path;
+        });
+        const QString apps = scratch.filePath("modes " + name + "/Applications");
+        const auto installed = installer.install(file, catalogApp(), releaseOf(file), std::nullopt, apps);
+        ASSERT_TRUE(installed.ok()) << messageOf(installed.error()).toStdString() << " "
+                                    << (holds<InstallError>(installed.error())
+                                            ? std::get<InstallError>(installed.error()).detail().toStdString()
+                                            : std::string());
+        for (const auto &c : cases) {
+            struct stat info {};
+            ASSERT_EQ(::lstat(QFile::encodeName(apps + "/Foo.app/" + c.path).constData(), &info), 0) << c.path;
+            EXPECT_EQ(info.st_mode & 07777, c.installed) << name.toStdString() << " " << c.path;
+        }
+        struct stat top {};
+        ASSERT_EQ(::lstat(QFile::encodeName(apps + "/Foo.app").constData(), &top), 0);
+        EXPECT_EQ(top.st_mode & 07777, mode_t(0755));
+        EXPECT_TRUE(CodeSignature::verify(apps + "/Foo.app", TestPki::shared().policy()).ok())
+            << "the checked copy is the installed copy";
+    }
+}
 
 TEST_F(InstallerTest, WrongVersionNamesBoth)
 {

@@ -1,0 +1,177 @@
+#include "StagedCopy.h"
+
+#include "platform/FileDescriptor.h"
+
+#include <QFile>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <dirent.h>
+
+#include <cerrno>
+#include <climits>
+#include <optional>
+#include <vector>
+
+namespace kestu::StagedCopy {
+
+namespace {
+
+// A folder's entry names, "." and ".." left out.
+std::optional<std::vector<QByteArray>> namesIn(int folder)
+{
+    const int fd = ::dup(folder);
+    if (fd < 0)
+        return std::nullopt;
+    DIR *listing = ::fdopendir(fd);
+    if (!listing) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    std::vector<QByteArray> names;
+    while (const dirent *entry = ::readdir(listing)) {
+        const QByteArray name(entry->d_name);
+        if (name != "." && name != "..")
+            names.push_back(name);
+    }
+    ::closedir(listing);
+    return names;
+}
+
+// Copies the data of one regular file; 0 or the errno value.
+int copyData(int from, int to)
+{
+    for (;;) {
+        const ssize_t copied = ::copy_file_range(from, nullptr, to, nullptr, 8 * 1024 * 1024, 0);
+        if (copied == 0)
+            return 0;
+        if (copied > 0)
+            continue;
+        if (errno == EINTR)
+            continue;
+        if (errno != EXDEV && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
+            return errno;
+        break; // not between these two: plain reads and writes
+    }
+    std::vector<char> buffer(1024 * 1024);
+    for (;;) {
+        const ssize_t got = ::read(from, buffer.data(), buffer.size());
+        if (got == 0)
+            return 0;
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        for (ssize_t done = 0; done < got;) {
+            const ssize_t written = ::write(to, buffer.data() + done, size_t(got - done));
+            if (written < 0) {
+                if (errno == EINTR)
+                    continue;
+                return errno;
+            }
+            done += written;
+        }
+    }
+}
+
+// Copies the entry `name` of folder `from` into folder `to`; 0 or the errno value.
+int copyEntry(int from, int to, const QByteArray &name)
+{
+    struct stat info {};
+    if (::fstatat(from, name.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno;
+    if (S_ISLNK(info.st_mode)) {
+        std::vector<char> target(size_t(info.st_size > 0 ? info.st_size : PATH_MAX) + 1);
+        const ssize_t length = ::readlinkat(from, name.constData(), target.data(), target.size());
+        if (length < 0)
+            return errno;
+        target[size_t(length)] = '\0';
+        return ::symlinkat(target.data(), to, name.constData()) == 0 ? 0 : errno;
+    }
+    if (S_ISDIR(info.st_mode)) {
+        if (::mkdirat(to, name.constData(), 0700) != 0)
+            return errno;
+        const FileDescriptor source(::openat(from, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        const FileDescriptor copy(::openat(to, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (!source.isOpen() || !copy.isOpen())
+            return errno;
+        const auto names = namesIn(source.get());
+        if (!names)
+            return errno ? errno : EIO;
+        for (const QByteArray &inner : *names) {
+            if (const int error = copyEntry(source.get(), copy.get(), inner))
+                return error;
+        }
+        // Opened to the others only once it is whole.
+        return ::fchmod(copy.get(), normalised(info.st_mode)) == 0 ? 0 : errno;
+    }
+    if (!S_ISREG(info.st_mode))
+        return EINVAL; // a device, a pipe or a socket has no place in an app
+    const FileDescriptor source(::openat(from, name.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    if (!source.isOpen())
+        return errno;
+    const FileDescriptor copy(::openat(to, name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (!copy.isOpen())
+        return errno;
+    if (const int error = copyData(source.get(), copy.get()))
+        return error;
+    return ::fchmod(copy.get(), normalised(info.st_mode)) == 0 ? 0 : errno;
+}
+
+} // namespace
+
+mode_t normalised(mode_t mode)
+{
+    if (S_ISDIR(mode))
+        return 0755;
+    return (mode & (S_IXUSR | S_IXGRP | S_IXOTH)) ? 0755 : 0644;
+}
+
+Result<void, FileError> copy(const QString &from, const QString &to)
+{
+    const QByteArray source = QFile::encodeName(from), target = QFile::encodeName(to);
+    const qsizetype slash = target.lastIndexOf('/');
+    if (slash < 0)
+        return FileError::fromErrno(to, EINVAL);
+    const FileDescriptor targetParent(
+        ::open(slash > 0 ? target.first(slash).constData() : "/", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!targetParent.isOpen())
+        return FileError::fromErrno(to, errno);
+    struct stat existing {};
+    if (::fstatat(targetParent.get(), target.sliced(slash + 1).constData(), &existing, AT_SYMLINK_NOFOLLOW) == 0)
+        return FileError::fromErrno(to, EEXIST);
+    // The bundle itself may be reached through a link (a disk image's top level never is).
+    struct stat top {};
+    if (::stat(source.constData(), &top) != 0)
+        return FileError::fromErrno(from, errno);
+    if (!S_ISDIR(top.st_mode))
+        return FileError::fromErrno(from, ENOTDIR);
+    const FileDescriptor bundle(::open(source.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!bundle.isOpen())
+        return FileError::fromErrno(from, errno);
+    const QByteArray name = target.sliced(slash + 1);
+    if (::mkdirat(targetParent.get(), name.constData(), 0700) != 0)
+        return FileError::fromErrno(to, errno);
+    const FileDescriptor copied(::openat(targetParent.get(), name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!copied.isOpen())
+        return FileError::fromErrno(to, errno);
+    const auto names = namesIn(bundle.get());
+    if (!names)
+        return FileError::fromErrno(from, errno ? errno : EIO);
+    for (const QByteArray &inner : *names) {
+        if (const int error = copyEntry(bundle.get(), copied.get(), inner))
+            return FileError::fromErrno(to, error);
+    }
+    if (::fchmod(copied.get(), normalised(top.st_mode)) != 0)
+        return FileError::fromErrno(to, errno);
+    // One flush of the volume's filesystem: every file's data and every folder, at the
+    // cost of one call however many files the bundle has.
+    if (::syncfs(copied.get()) != 0)
+        return FileError::fromErrno(to, errno);
+    return {};
+}
+
+} // namespace kestu::StagedCopy

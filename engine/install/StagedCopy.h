@@ -1,0 +1,24 @@
+#pragma once
+
+#include "platform/FileError.h"
+#include "platform/Result.h"
+
+#include <QString>
+
+#include <sys/types.h>
+
+namespace kestu::StagedCopy {
+
+// Copies the app bundle at `from` to `to` (which must not exist yet) as it is to be
+// installed: links stay links and are never followed, every mode is normalised
+// (normalised()), and when it returns, everything copied is on the disk, so that the
+// rename that exposes it can never expose empty or missing files after a power cut.
+// Anything but folders, files and links is refused. The error text is the system's.
+Result<void, FileError> copy(const QString &from, const QString &to);
+
+// The mode an installed entry gets, whatever the archive said: folders 0755, files
+// 0755 when any execute bit was set, else 0644. No set-user-ID, set-group-ID or sticky
+// bit, nothing writable by anyone but the owner.
+mode_t normalised(mode_t mode);
+
+} // namespace kestu::StagedCopy

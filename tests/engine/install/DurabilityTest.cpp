@@ -1,0 +1,169 @@
+// The order in which a real install reaches the disk, read from the system calls the
+// installing process makes (strace): nothing of the new copy is written after the last
+// flush before the exchange that exposes it, the applications folder is synced after the
+// exchange, and only then are success reported and the replaced copy removed.
+#include "install/Checksum.h"
+#include "support/ScopedTemporaryFolder.h"
+#include "support/TestArchives.h"
+#include "support/TestBundle.h"
+#include "support/TestPki.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QUrl>
+
+using namespace kestu;
+using namespace kestu::test;
+
+namespace {
+
+// One system call of the trace: its name, its text, and the paths of its descriptors.
+struct Call {
+    QString name;
+    QString text;
+    QStringList paths; // what "-y" shows in <...> after each descriptor
+};
+
+QList<Call> readTrace(const QString &file)
+{
+    QList<Call> calls;
+    QFile trace(file);
+    if (!trace.open(QIODevice::ReadOnly))
+        return calls;
+    static const QRegularExpression line(R"(^(?:\d+\s+)?(\w+)\((.*)$)");
+    static const QRegularExpression path(R"(<([^<>]*)>)");
+    for (const QByteArray &raw : trace.readAll().split('\n')) {
+        const auto match = line.match(QString::fromUtf8(raw));
+        if (!match.hasMatch())
+            continue;
+        Call call{match.captured(1), match.captured(2), {}};
+        for (auto it = path.globalMatch(call.text); it.hasNext();)
+            call.paths.append(it.next().captured(1));
+        calls.append(call);
+    }
+    return calls;
+}
+
+bool writesData(const Call &call)
+{
+    return call.name == "write" || call.name == "pwrite64" || call.name == "writev" || call.name == "copy_file_range";
+}
+
+struct OrderCase {
+    const char *name;
+    const char *fileName;
+    bool update; // an older copy is there to be replaced
+};
+
+class InstallDurability : public ::testing::TestWithParam<OrderCase> {
+protected:
+    void SetUp() override
+    {
+        if (QStandardPaths::findExecutable("strace").isEmpty())
+            GTEST_SKIP() << "strace is not installed (scripts/setup installs it)";
+    }
+    const ScopedAnchors trust{TestPki::shared().anchors()};
+    QTemporaryDir scratch;
+};
+
+TEST_P(InstallDurability, NewFilesAreOnTheDiskBeforeTheExchangeAndTheExchangeBeforeSuccess)
+{
+    const QString folder = scratch.filePath("Programmer"), app = folder + "/Foo.app";
+    BundleShape shape;
+    shape.version = "2.0";
+    shape.files.insert("Contents/Resources/payload.bin", QByteArray(3 * 1024 * 1024, 'p'));
+    const QString content = scratch.filePath("content");
+    TestBundle(content, shape).release();
+    const QString release = scratch.filePath(GetParam().fileName);
+    if (release.endsWith(".zip"))
+        makeZip(content, release);
+    else
+        makeDiskImage(content, release);
+    if (GetParam().update) {
+        BundleShape old;
+        old.version = "1.0";
+        TestBundle(folder, old).release();
+    }
+
+    QDir().mkpath(scratch.filePath("Hentet"));
+    const QString traceFile = scratch.filePath("trace");
+    QProcess strace;
+    strace.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    strace.start("strace", {"-f", "-qq", "-y", "-s", "0", "-o", traceFile, "-e",
+                            "trace=openat,write,pwrite64,writev,copy_file_range,fsync,fdatasync,syncfs,rename,"
+                            "renameat,renameat2,unlink,unlinkat,rmdir",
+                            INSTALL_DRIVER, "install", QUrl::fromLocalFile(release).toString(),
+                            QString::number(QFileInfo(release).size()), Checksum::sha256(release).value(), "2.0",
+                            app, folder, scratch.filePath("Hentet")});
+    ASSERT_TRUE(strace.waitForFinished(120000));
+    ASSERT_EQ(strace.exitCode(), 0) << strace.readAllStandardOutput().toStdString();
+    const QList<Call> calls = readTrace(traceFile);
+    ASSERT_FALSE(calls.isEmpty());
+
+    // The exchange (or, for a first install, the rename) that exposes the new copy.
+    qsizetype exposed = -1;
+    QString staged;
+    for (qsizetype i = 0; i < calls.size(); ++i) {
+        const Call &c = calls[i];
+        if ((c.name == "renameat2" || c.name == "rename" || c.name == "renameat") && c.text.contains("/Foo.app\"")
+            && c.text.contains("\"" + app + "\"") && c.text.contains(".kestulauncher-")) {
+            exposed = i;
+            static const QRegularExpression first("\"([^\"]*\\.kestulauncher-[^\"]*/Foo\\.app)\"");
+            staged = first.match(c.text).captured(1);
+        }
+    }
+    ASSERT_GE(exposed, 0) << "no rename exposed " << app.toStdString();
+    ASSERT_FALSE(staged.isEmpty());
+    if (GetParam().update)
+        EXPECT_TRUE(calls[exposed].text.contains("RENAME_EXCHANGE"));
+
+    // The last flush before it, and no data for the new copy after that flush.
+    qsizetype flushed = -1;
+    for (qsizetype i = 0; i < exposed; ++i) {
+        if (calls[i].name == "syncfs" || calls[i].name == "fsync" || calls[i].name == "fdatasync")
+            flushed = i;
+    }
+    ASSERT_GE(flushed, 0) << "nothing was flushed before the exchange";
+    qsizetype lastWrite = -1;
+    for (qsizetype i = 0; i < exposed; ++i) {
+        if (writesData(calls[i]) && !calls[i].paths.isEmpty() && calls[i].paths.last().startsWith(staged + "/"))
+            lastWrite = i;
+    }
+    ASSERT_GE(lastWrite, 0) << "the new copy's files were not seen being written";
+    EXPECT_LT(lastWrite, flushed) << "written after the last flush before the exchange";
+
+    // The folder's own sync after the exchange, before success and before removals.
+    qsizetype folderSynced = -1;
+    for (qsizetype i = exposed + 1; i < calls.size() && folderSynced < 0; ++i) {
+        if ((calls[i].name == "fsync" || calls[i].name == "fdatasync") && calls[i].paths.value(0) == folder)
+            folderSynced = i;
+    }
+    ASSERT_GE(folderSynced, 0) << "the applications folder was not synced after the exchange";
+    for (qsizetype i = exposed + 1; i < folderSynced; ++i) {
+        const Call &c = calls[i];
+        EXPECT_FALSE(c.name.startsWith("unlink") || c.name == "rmdir") << "removed before the sync: " << c.text.toStdString();
+    }
+    // The driver reports success on its standard output, as its last word.
+    qsizetype reported = -1;
+    for (qsizetype i = 0; i < calls.size(); ++i) {
+        if (calls[i].name == "write" && calls[i].text.startsWith("1<"))
+            reported = i;
+    }
+    ASSERT_GE(reported, 0);
+    EXPECT_GT(reported, folderSynced) << "success reported before the exchange was on the disk";
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, InstallDurability,
+                         ::testing::Values(OrderCase{"installFromADiskImage", "Foo-2.0.dmg", false},
+                                           OrderCase{"installFromAZip", "Foo-2.0.zip", false},
+                                           OrderCase{"updateFromADiskImage", "Foo-2.0.dmg", true},
+                                           OrderCase{"updateFromAZip", "Foo-2.0.zip", true}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+} // namespace
