@@ -2,6 +2,8 @@
 
 #include "platform/FileDescriptor.h"
 
+#include <QDir>
+#include <QDirIterator>
 #include <QFile>
 
 #include <fcntl.h>
@@ -128,6 +130,28 @@ mode_t normalised(mode_t mode)
     if (S_ISDIR(mode))
         return 0755;
     return (mode & (S_IXUSR | S_IXGRP | S_IXOTH)) ? 0755 : 0644;
+}
+
+QStringList unsafeModes(const QString &path)
+{
+    QStringList found;
+    const QDir bundle(path);
+    const auto check = [&](const QString &entry) {
+        struct stat info {};
+        if (::lstat(QFile::encodeName(entry).constData(), &info) != 0 || S_ISLNK(info.st_mode))
+            return;
+        if (info.st_mode & (S_ISUID | S_ISGID | S_ISVTX | S_IWGRP | S_IWOTH)) {
+            const QString inside = entry == path ? QStringLiteral(".") : bundle.relativeFilePath(entry);
+            found.append(inside + QStringLiteral(" (") + QString::number(info.st_mode & 07777, 8) + u')');
+        }
+    };
+    check(path);
+    QDirIterator it(path, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        check(it.next());
+    found.sort();
+    return found;
 }
 
 Result<void, FileError> copy(const QString &from, const QString &to)

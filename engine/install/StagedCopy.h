@@ -4,6 +4,7 @@
 #include "platform/Result.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <sys/types.h>
 
@@ -20,5 +21,10 @@ Result<void, FileError> copy(const QString &from, const QString &to);
 // 0755 when any execute bit was set, else 0644. No set-user-ID, set-group-ID or sticky
 // bit, nothing writable by anyone but the owner.
 mode_t normalised(mode_t mode);
+
+// The entries of the bundle at `path` whose modes normalising takes something from
+// (set-user-ID, set-group-ID, sticky, or writable by group or others), each as
+// "<path inside the bundle> (<octal mode>)", in path order.
+QStringList unsafeModes(const QString &path);
 
 } // namespace kestu::StagedCopy

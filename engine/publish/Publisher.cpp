@@ -1,4 +1,5 @@
 #include "Publisher.h"
+#include "install/StagedCopy.h"
 
 #include "ExclusiveCopy.h"
 #include "platform/AppVersion.h"
@@ -252,9 +253,13 @@ Result<std::optional<Release>, Publisher::Failure> Publisher::build(const Run &r
     release.notes = item.notes;
     release.prerelease = item.prerelease;
 
-    if (m_log)
+    if (m_log) {
         m_log(app.name + u' ' + found.version + QStringLiteral(" (") + release.architectures->join(QStringLiteral(" + "))
               + QStringLiteral(") · signeret og notariseret · ") + publishedName);
+        // Installs correct them; the publisher should still hear of them.
+        if (const QStringList unsafe = StagedCopy::unsafeModes(found.url); !unsafe.isEmpty())
+            m_log(app.name + u' ' + found.version + QStringLiteral(" · tilstande rettet: ") + unsafe.join(QStringLiteral(", ")));
+    }
     archive->close();
     return std::optional<Release>(std::move(release));
 }

@@ -322,6 +322,16 @@ TEST_F(Window, UpdateAllOnlyForMoreThanOneIdleUpdate)
     m_model->setActivity("vuzo", Activity::verifying());
     settle();
     EXPECT_FALSE(shown(button));
+    // None idle at all: both busy.
+    m_model->setActivity("piko", Activity::downloading(0.5));
+    settle();
+    EXPECT_FALSE(shown(button));
+    // Both idle again: back, with the count.
+    m_model->setActivity("piko", std::nullopt);
+    m_model->setActivity("vuzo", std::nullopt);
+    settle();
+    EXPECT_TRUE(shown(button));
+    EXPECT_EQ(text(button), "Opdater alle (2)");
 }
 
 TEST_F(Window, UpdatesTabCountOnAccentCapsuleWhicheverTabIsChosen)

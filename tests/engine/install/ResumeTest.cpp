@@ -233,6 +233,7 @@ TEST_P(ResumeNoRepeat, IsPassedOnAtOnce)
     ASSERT_FALSE(result.ok());
     EXPECT_TRUE(GetParam().expected(result.error())) << messageOf(result.error()).toStdString();
     EXPECT_EQ(server.hits("/fault.dmg"), 1);
+    EXPECT_LE((**opened).size(), GetParam().expectedSize) << "never more on disk than the catalog's size";
 }
 
 bool isTransfer(const DownloadError &error)

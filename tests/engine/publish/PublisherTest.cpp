@@ -214,6 +214,26 @@ TEST_F(PublisherTest, PublishesCheckedReleasesWithWhatTheFilesSay)
     EXPECT_EQ(qAlpha(icon.pixel(128, 128)), 255);
 }
 
+TEST_F(PublisherTest, ModesThatInstallsCorrectAreReportedAndRefuseNothing)
+{
+    // A ZIP archive keeps its entries' modes when unpacked (a disk image's reach the
+    // unpacked tree as 7-Zip writes them); either way installs normalise them.
+    releaseFile("Foto-2.0.zip", foto("2.0"), [](TestBundle &bundle) {
+        bundle.release();
+        ::chmod(QFile::encodeName(bundle.file("Contents/MacOS/Foto")).constData(), 04777);
+        ::chmod(QFile::encodeName(bundle.file(TestBundle::resource)).constData(), 0666);
+    });
+    releaseFile("Foto-2.1.zip", foto("2.1"));
+    writeSource(sourceWith(fotoApp(R"({"file":"Foto-2.0.zip"},{"file":"Foto-2.1.zip"})")));
+    const auto published = publish();
+    ASSERT_TRUE(published.ok()) << describe(published.error());
+    EXPECT_EQ(published->apps.value(0).releases.size(), 2) << "refused for nothing";
+    EXPECT_TRUE(log.contains("Kestu Foto 2.0 · tilstande rettet: Contents/MacOS/Foto (4777), "
+                             + TestBundle::resource + " (666)"))
+        << log.join('\n').toStdString();
+    EXPECT_FALSE(log.join('\n').contains("Kestu Foto 2.1 · tilstande")) << "nothing to say of a sound one";
+}
+
 TEST_F(PublisherTest, PublishingTwiceCopiesNothing)
 {
     releaseFile("Foto-2.0.zip", foto("2.0"));
