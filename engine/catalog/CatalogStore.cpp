@@ -94,11 +94,9 @@ Result<Catalog, CatalogStore::FetchError> CatalogStore::fetch(const CancelToken 
     return fetch(Catalog::AppSink(), cancel, timeout);
 }
 
-Result<Catalog, CatalogStore::FetchError> CatalogStore::fetch(const Catalog::AppSink &eachApp,
-                                                              const CancelToken *cancel,
-                                                              std::chrono::milliseconds timeout) const
+Result<QByteArray, CatalogStore::FetchError> CatalogStore::fetchDocument(const CancelToken *cancel,
+                                                                        std::chrono::milliseconds timeout) const
 {
-    const auto deadline = Clock::now() + timeout;
     QByteArray bytes;
     if (m_address.isLocalFile()) {
         QFile file(m_address.toLocalFile());
@@ -111,36 +109,48 @@ Result<Catalog, CatalogStore::FetchError> CatalogStore::fetch(const Catalog::App
             return FileError::fromDevice(file);
         if (!read)
             return FileError::fromErrno(file.fileName(), EFBIG);
-        bytes = std::move(*read);
-    } else {
-        HttpRequest request;
-        request.url = m_address;
-        request.headers = {{"Accept", "application/json"}};
-        request.totalTimeout = timeout;
-        request.maxBodySize = maxCatalogSize;
-        auto response = HttpClient::get(request, cancel);
-        if (!response.ok())
-            return std::visit([](const auto &e) -> FetchError { return e; }, response.error());
-        if (response->status < 200 || response->status > 299)
-            return CatalogError::server(response->status);
-        bytes = std::move(response->body);
-        bytes.reserve(bytes.size() + Catalog::padding);
+        return std::move(*read);
     }
+    HttpRequest request;
+    request.url = m_address;
+    request.headers = {{"Accept", "application/json"}};
+    request.totalTimeout = timeout;
+    request.maxBodySize = maxCatalogSize;
+    auto response = HttpClient::get(request, cancel);
+    if (!response.ok())
+        return std::visit([](const auto &e) -> FetchError { return e; }, response.error());
+    if (response->status < 200 || response->status > 299)
+        return CatalogError::server(response->status);
+    bytes = std::move(response->body);
+    bytes.reserve(bytes.size() + Catalog::padding);
+    return bytes;
+}
 
-    // Read first: an error page says "unreadable", whatever its signature would say.
-    auto catalog = Catalog::decodePadded(bytes, eachApp);
-    if (!catalog.ok())
-        return catalog.error();
+Result<Catalog, CatalogStore::FetchError> CatalogStore::fetch(const Catalog::AppSink &eachApp,
+                                                              const CancelToken *cancel,
+                                                              std::chrono::milliseconds timeout) const
+{
+    const auto deadline = Clock::now() + timeout;
+    const auto left = [&] { return std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()); };
+    const std::optional<qint64> highest = m_authenticate ? recordedSerial() : std::nullopt;
 
-    if (m_authenticate) {
-        // Whatever is left of the one time limit; the document took the rest.
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-        const std::optional<qint64> highest = recordedSerial();
-        auto fetched = left > std::chrono::milliseconds::zero() || m_address.isLocalFile()
-            ? fetchSignature(cancel, left)
+    QByteArray bytes;
+    std::optional<QByteArray> signature;
+    std::optional<CatalogError> refused;
+    // A publication may land between the two requests: a pair that does not match is
+    // fetched once more, within the same time limit, before it is refused.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        auto document = fetchDocument(cancel, attempt == 0 ? timeout : left());
+        if (!document.ok())
+            return document.error();
+        bytes = std::move(document).value();
+        if (!m_authenticate)
+            break;
+        auto fetched = left() > std::chrono::milliseconds::zero() || m_address.isLocalFile()
+            ? fetchSignature(cancel, left())
             : Result<std::optional<QByteArray>, FetchError>(
                   TransferError(timedOut, QStringLiteral("Operation timed out after %1 ms").arg(timeout.count())));
-        std::optional<QByteArray> signature;
+        signature.reset();
         if (fetched.ok()) {
             signature = std::move(fetched).value();
         } else if (highest || std::holds_alternative<Cancelled>(fetched.error())) {
@@ -150,11 +160,22 @@ Result<Catalog, CatalogStore::FetchError> CatalogStore::fetch(const Catalog::App
         // have (403, a page of its own, nothing in time): that list is unsigned.
         if (signature && !highest && !looksLikeSignature(*signature))
             signature.reset();
+        refused = signature ? m_authenticate(QByteArrayView(bytes), QByteArrayView(*signature)) : std::nullopt;
+        if (!refused || (left() <= std::chrono::milliseconds::zero() && !m_address.isLocalFile()))
+            break;
+    }
+
+    // Read before the signature is judged: an error page says "unreadable".
+    auto catalog = Catalog::decodePadded(bytes, eachApp);
+    if (!catalog.ok())
+        return catalog.error();
+
+    if (m_authenticate) {
         if (!signature && highest)
             return CatalogError::signatureMissing();
+        if (refused)
+            return *refused;
         if (signature) {
-            if (auto refused = m_authenticate(QByteArrayView(bytes), QByteArrayView(*signature)))
-                return *refused;
             // A replayed older list, or an old one served for ever, is refused.
             if (!catalog->serial)
                 return CatalogError::badSignature(QStringLiteral("signed list has no serial"));

@@ -54,8 +54,9 @@ public:
     static constexpr const char *signatureSuffix = ".sig";
     static constexpr qint64 maxSignatureSize = 64 * 1024;
     // From now on fetch() also reads the signature beside the document
-    // ("<address>.sig"), after the document has decoded and within what is left of its
-    // time limit. A document that comes with one must pass `authenticate`, carry a
+    // ("<address>.sig"), within what is left of the document's time limit; a pair that
+    // does not match is fetched once more (a publication may land between the two), and
+    // a document that does not decode is unreadable whatever its signature says. A document that comes with one must pass `authenticate`, carry a
     // serial not below the highest accepted from its address, and not have expired;
     // once one has, that address must go on sending signed documents. Until then, a
     // signature that cannot be fetched, or an answer that is no signature at all, means
@@ -66,6 +67,7 @@ public:
 
 private:
     void store(const QByteArray &bytes) const;
+    Result<QByteArray, FetchError> fetchDocument(const CancelToken *cancel, std::chrono::milliseconds timeout) const;
     Result<std::optional<QByteArray>, FetchError> fetchSignature(const CancelToken *cancel,
                                                                  std::chrono::milliseconds timeout) const;
     std::optional<qint64> recordedSerial() const;

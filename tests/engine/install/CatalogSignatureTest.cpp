@@ -227,6 +227,36 @@ INSTANTIATE_TEST_SUITE_P(
                              std::nullopt}),
     [](const auto &info) { return std::string(info.param.name); });
 
+TEST_F(CatalogSignatureTest, APublicationBetweenTheTwoRequestsIsFetchedOnceMore)
+{
+    ASSERT_TRUE(fetch(signedBy(4, 30, pki.developer())).ok());
+    // The signature request sees the next publication's signature; by the second round
+    // the list has caught up.
+    const Served next = signedBy(5, 30, pki.developer());
+    int asked = 0;
+    signatureAnswer = [&](const httplib::Request &, httplib::Response &response) {
+        if (asked++ == 0) {
+            response.set_content(next.signature.toStdString(), "application/octet-stream");
+            now = next;
+        } else {
+            response.set_content(now.signature.toStdString(), "application/octet-stream");
+        }
+    };
+    const Served before = signedBy(4, 30, pki.developer());
+    const auto caughtUp = fetch(before);
+    ASSERT_TRUE(caughtUp.ok()) << messageOf(caughtUp.error()).toStdString();
+    EXPECT_EQ(caughtUp->serial, 5);
+    EXPECT_EQ(asked, 2);
+
+    // A pair that never matches is refused after the second round.
+    signatureAnswer = {};
+    const int catalogsBefore = server.hits("/katalog.json");
+    const auto changed = fetch(signedBy(6, 30, pki.developer(), [](QByteArray &bytes) { bytes.replace("Quorel", "Quorex"); }));
+    ASSERT_FALSE(changed.ok());
+    EXPECT_EQ(std::get<CatalogError>(changed.error()).kind(), CatalogError::Kind::badSignature);
+    EXPECT_EQ(server.hits("/katalog.json") - catalogsBefore, 2);
+}
+
 TEST_F(CatalogSignatureTest, AnErrorPageIsUnreadableBeforeItsSignatureIsJudged)
 {
     ASSERT_TRUE(fetch(signedBy(4, 30, pki.developer())).ok());
