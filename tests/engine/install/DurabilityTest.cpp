@@ -120,8 +120,9 @@ TEST_P(InstallDurability, NewFilesAreOnTheDiskBeforeTheExchangeAndTheExchangeBef
     }
     ASSERT_GE(exposed, 0) << "no rename exposed " << app.toStdString();
     ASSERT_FALSE(staged.isEmpty());
-    if (GetParam().update)
+    if (GetParam().update) {
         EXPECT_TRUE(calls[exposed].text.contains("RENAME_EXCHANGE"));
+    }
 
     // The last flush before it, and no data for the new copy after that flush.
     qsizetype flushed = -1;
