@@ -95,6 +95,12 @@ TEST_P(InstallDurability, NewFilesAreOnTheDiskBeforeTheExchangeAndTheExchangeBef
     const QString traceFile = scratch.filePath("trace");
     QProcess strace;
     strace.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    // The leak checker cannot work in a traced process; the driver's leaks are the
+    // crash test's to find.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    const QString sanitizer = environment.value("ASAN_OPTIONS");
+    environment.insert("ASAN_OPTIONS", sanitizer.isEmpty() ? "detect_leaks=0" : sanitizer + ":detect_leaks=0");
+    strace.setProcessEnvironment(environment);
     strace.start("strace", {"-f", "-qq", "-y", "-s", "0", "-o", traceFile, "-e",
                             "trace=openat,write,pwrite64,writev,copy_file_range,fsync,fdatasync,syncfs,rename,"
                             "renameat,renameat2,unlink,unlinkat,rmdir",
