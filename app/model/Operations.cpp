@@ -71,7 +71,7 @@ void Operations::sweepLeftovers()
     });
 }
 
-void Operations::prunePartials()
+QCoro::Task<> Operations::prunePartials()
 {
     // One partial file per app at most: that of the release an install would fetch
     // now. Any other will never be continued.
@@ -94,18 +94,17 @@ void Operations::prunePartials()
         }
         return continuable;
     });
-    pruning.then(&m_model, [this, self, offered](const QSet<QString> &continuable) {
-        if (!self)
-            return;
-        for (const QString &id : offered)
-            m_model.setContinuable(id, continuable.contains(id));
-        // Apps no longer offered anything have nothing to continue either.
-        const QSet<QString> before = m_model.m_continuable;
-        for (const QString &id : before) {
-            if (!continuable.contains(id))
-                m_model.setContinuable(id, false);
-        }
-    });
+    const QSet<QString> continuable = co_await pruning;
+    if (!self)
+        co_return;
+    // Apps no longer offered anything have nothing to continue either.
+    const QSet<QString> before = m_model.m_continuable;
+    for (const QString &id : before) {
+        if (!continuable.contains(id))
+            m_model.setContinuable(id, false);
+    }
+    for (const QString &id : continuable)
+        m_model.setContinuable(id, true);
 }
 
 QList<qint64> Operations::running(const AppEntry &entry) const

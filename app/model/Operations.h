@@ -46,7 +46,7 @@ public:
     void sweepLeftovers();
     // Keeps only the partial download of the release an install of each app would
     // fetch now, and notes which apps have one to continue.
-    void prunePartials();
+    QCoro::Task<> prunePartials();
 
     static constexpr std::chrono::hours partialLifetime{7 * 24};
     // A cancelled download of a larger release is kept for a later attempt.
