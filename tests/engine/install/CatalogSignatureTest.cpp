@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 
 #include <functional>
+#include <mutex>
 
 using namespace kestu;
 using namespace kestu::test;
@@ -61,8 +62,8 @@ protected:
             response.set_content(now.document.toStdString(), "application/json");
         });
         server.on("/katalog.json.sig", [this](const httplib::Request &request, httplib::Response &response) {
-            if (signatureAnswer)
-                signatureAnswer(request, response);
+            if (const auto answer = this->answer())
+                answer(request, response);
             else if (now.signature.isEmpty())
                 response.status = 404;
             else
@@ -92,7 +93,24 @@ protected:
     QString record = scratch.filePath("cache/katalog-serienumre");
     Served now;
     // Replaces the signature route's answer when set.
-    std::function<void(const httplib::Request &, httplib::Response &)> signatureAnswer;
+    using Answer = std::function<void(const httplib::Request &, httplib::Response &)>;
+    // Set by the test while the server's threads may be answering.
+    void answerSignatureWith(Answer answer)
+    {
+        std::lock_guard lock(m_answerMutex);
+        m_signatureAnswer = std::move(answer);
+    }
+    Answer answer()
+    {
+        std::lock_guard lock(m_answerMutex);
+        return m_signatureAnswer;
+    }
+
+private:
+    std::mutex m_answerMutex;
+    Answer m_signatureAnswer;
+
+protected:
 };
 
 TEST_F(CatalogSignatureTest, AnUnsignedCatalogIsAcceptedAsBeforeUntilASignedOneIsSeen)
@@ -176,21 +194,21 @@ class MissingSignature : public CatalogSignatureTest, public ::testing::WithPara
 
 TEST_P(MissingSignature, MeansUnsignedUntilTheAddressHasSentASignedList)
 {
-    signatureAnswer = [this](const httplib::Request &request, httplib::Response &response) {
+    answerSignatureWith([this](const httplib::Request &request, httplib::Response &response) {
         GetParam().answer(request, response, server);
-    };
+    });
     const Served plain{document(std::nullopt, 30), {}};
     const auto accepted = fetch(plain, std::chrono::seconds(3));
     ASSERT_TRUE(accepted.ok()) << messageOf(accepted.error()).toStdString();
     EXPECT_EQ(cached(), plain.document) << "judged and kept as before";
 
     // Once signed lists have come from the address, the same answer is a failure.
-    signatureAnswer = {};
+    answerSignatureWith({});
     ASSERT_TRUE(fetch(signedBy(9, 30, pki.developer())).ok());
     const QByteArray before = cached();
-    signatureAnswer = [this](const httplib::Request &request, httplib::Response &response) {
+    answerSignatureWith([this](const httplib::Request &request, httplib::Response &response) {
         GetParam().answer(request, response, server);
-    };
+    });
     const auto refused = fetch(plain, std::chrono::seconds(3));
     ASSERT_FALSE(refused.ok());
     if (GetParam().strictKind) {
@@ -234,14 +252,14 @@ TEST_F(CatalogSignatureTest, APublicationBetweenTheTwoRequestsIsFetchedOnceMore)
     // the list has caught up.
     const Served next = signedBy(5, 30, pki.developer());
     int asked = 0;
-    signatureAnswer = [&](const httplib::Request &, httplib::Response &response) {
+    answerSignatureWith([&](const httplib::Request &, httplib::Response &response) {
         if (asked++ == 0) {
             response.set_content(next.signature.toStdString(), "application/octet-stream");
             now = next;
         } else {
             response.set_content(now.signature.toStdString(), "application/octet-stream");
         }
-    };
+    });
     const Served before = signedBy(4, 30, pki.developer());
     const auto caughtUp = fetch(before);
     ASSERT_TRUE(caughtUp.ok()) << messageOf(caughtUp.error()).toStdString();
@@ -249,7 +267,7 @@ TEST_F(CatalogSignatureTest, APublicationBetweenTheTwoRequestsIsFetchedOnceMore)
     EXPECT_EQ(asked, 2);
 
     // A pair that never matches is refused after the second round.
-    signatureAnswer = {};
+    answerSignatureWith({});
     const int catalogsBefore = server.hits("/katalog.json");
     const auto changed = fetch(signedBy(6, 30, pki.developer(), [](QByteArray &bytes) { bytes.replace("Quorel", "Quorex"); }));
     ASSERT_FALSE(changed.ok());
