@@ -156,6 +156,28 @@ protected:
 
     QString visibleWindow() { return xdotool({"search", "--onlyvisible", "--name", "^Kestu Vezuzudi$"}); }
 
+    // The launcher's main window once it shows; empty when it does not.
+    QString awaitWindow()
+    {
+        QString window;
+        QTest::qWaitFor([&] {
+            window = visibleWindow();
+            return !window.isEmpty();
+        }, 20000);
+        return window;
+    }
+
+    // The screen once `area` has stopped changing.
+    QImage stillScreen(const QRect &area)
+    {
+        QImage last = screen();
+        return screenWhen([&](const QImage &now) {
+            const bool still = difference(last, now, area) < 0.001;
+            last = now;
+            return still;
+        });
+    }
+
     QByteArray m_display;
     QString m_lastError;
     PublishedSite m_site;
@@ -169,21 +191,13 @@ protected:
 TEST_F(WindowEndToEnd, SheetsShortcutsAndTheTray)
 {
     start();
-    QString window;
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-        window = visibleWindow();
-        return !window.isEmpty();
-    }, 20000));
+    const QString window = awaitWindow();
+    ASSERT_FALSE(window.isEmpty()) << "no window";
     ASSERT_TRUE(QTest::qWaitFor([&] { return !trayIcon().isEmpty(); }, 10000)) << "no tray icon";
 
     const QRect centre(300, 120, 560, 560);
     // Drawn and still: two pictures alike.
-    QImage start = screen();
-    start = screenWhen([&](const QImage &now) {
-        const bool still = difference(start, now, centre) < 0.001;
-        start = now;
-        return still;
-    });
+    QImage start = stillScreen(centre);
     save(start, "start");
 
     // A click on the first card, away from its buttons, opens its details; Escape
@@ -237,19 +251,11 @@ TEST_F(WindowEndToEnd, SheetsShortcutsAndTheTray)
 TEST_F(WindowEndToEnd, TabInTheSettingsNeverReachesTheWindowBehind)
 {
     start();
-    QString window;
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-        window = visibleWindow();
-        return !window.isEmpty();
-    }, 20000));
+    const QString window = awaitWindow();
+    ASSERT_FALSE(window.isEmpty()) << "no window";
     // The filter bar and the cards below it.
     const QRect behind(20, 60, 1140, 620);
-    QImage start = screen();
-    start = screenWhen([&](const QImage &now) {
-        const bool still = difference(start, now, behind) < 0.001;
-        start = now;
-        return still;
-    });
+    QImage start = stillScreen(behind);
     xdotool({"mousemove", "--window", window, "600", "700", "click", "1"});
     xdotool({"key", "ctrl+comma"});
     screenWhen([&](const QImage &now) { return difference(start, now, behind) > 0.2; });
@@ -265,18 +271,10 @@ TEST_F(WindowEndToEnd, TabInTheSettingsNeverReachesTheWindowBehind)
 TEST_F(WindowEndToEnd, TableRowButtonsKeepTheirClicks)
 {
     start({"-visning", "table"});
-    QString window;
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-        window = visibleWindow();
-        return !window.isEmpty();
-    }, 20000));
+    const QString window = awaitWindow();
+    ASSERT_FALSE(window.isEmpty()) << "no window";
     const QRect centre(300, 120, 560, 560);
-    QImage start = screen();
-    start = screenWhen([&](const QImage &now) {
-        const bool still = difference(start, now, centre) < 0.001;
-        start = now;
-        return still;
-    });
+    QImage start = stillScreen(centre);
     save(start, "table");
     const auto sheetShown = [&](const QImage &now) { return difference(start, now, centre) > 0.2; };
     // The first row's "Installér" (dark, right-aligned in the row), found on the screen:
@@ -302,11 +300,8 @@ TEST_F(WindowEndToEnd, TableRowButtonsKeepTheirClicks)
 TEST_F(WindowEndToEnd, WithoutTheMenuBarSettingThereIsNoTrayAndClosingQuits)
 {
     start({"-menulinje", "NO"});
-    QString window;
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-        window = visibleWindow();
-        return !window.isEmpty();
-    }, 20000));
+    const QString window = awaitWindow();
+    ASSERT_FALSE(window.isEmpty()) << "no window";
     QTest::qWait(1000);
     EXPECT_TRUE(trayIcon().isEmpty());
     // Without a window manager a click makes the window the active one.
@@ -375,11 +370,8 @@ TEST_F(WindowEndToEnd, ChangingTheLanguageLeavesExactlyOneLauncherRunningInTheNe
     m_app.start(KESTU_EXECUTABLE, {"-katalog", m_site.folder() + "/katalog.json", "-programmer", m_apps.path(),
                                    "-menulinje", "NO"});
     ASSERT_TRUE(m_app.waitForStarted());
-    QString window;
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-        window = visibleWindow();
-        return !window.isEmpty();
-    }, 20000));
+    const QString window = awaitWindow();
+    ASSERT_FALSE(window.isEmpty()) << "no window";
     QTest::qWait(1000);
     const qint64 first = m_app.processId();
 
@@ -485,11 +477,8 @@ TEST_F(WindowEndToEnd, SelfUpdateSwapsTheLaunchersOwnBundleAndLeavesOneLauncherO
     m_app.start(executable, {"-katalog", home.filePath("site/katalog.json"), "-programmer", programs, "-menulinje", "NO",
                              "-sprog", "da"});
     ASSERT_TRUE(m_app.waitForStarted());
-    QString window;
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-        window = visibleWindow();
-        return !window.isEmpty();
-    }, 20000));
+    const QString window = awaitWindow();
+    ASSERT_FALSE(window.isEmpty()) << "no window";
     QTest::qWait(2000);
     save(screen(), "self-update-bar");
     const qint64 first = m_app.processId();
