@@ -24,6 +24,15 @@ struct RunResult {
     QByteArray output;
 };
 
+// A catalog with no apps in `scratch`; its path.
+QString emptyCatalog(const QTemporaryDir &scratch)
+{
+    QFile catalog(scratch.filePath("katalog.json"));
+    EXPECT_TRUE(catalog.open(QIODevice::WriteOnly));
+    catalog.write(R"({"format":1,"publisher":{"name":"Q"},"apps":[]})");
+    return catalog.fileName();
+}
+
 RunResult runProgram(const QStringList &arguments, const QProcessEnvironment &environment = {})
 {
     QProcess process;
@@ -44,10 +53,7 @@ TEST(Executable, LivesInItsBundle)
 TEST(Executable, ASecondWindowStartHandsOverToTheFirstAndEnds)
 {
     QTemporaryDir scratch;
-    QFile catalog(scratch.filePath("katalog.json"));
-    ASSERT_TRUE(catalog.open(QIODevice::WriteOnly));
-    catalog.write(R"({"format":1,"publisher":{"name":"Q"},"apps":[]})");
-    catalog.close();
+    const QFile catalog(emptyCatalog(scratch));
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("QT_QPA_PLATFORM", "offscreen");
     environment.insert("XDG_RUNTIME_DIR", scratch.filePath("run"));
@@ -78,10 +84,7 @@ TEST(Executable, ASecondWindowStartHandsOverToTheFirstAndEnds)
 TEST(Executable, AWindowStartWhoseLockCannotBeTakenRunsAndSaysSo)
 {
     QTemporaryDir scratch;
-    QFile catalog(scratch.filePath("katalog.json"));
-    ASSERT_TRUE(catalog.open(QIODevice::WriteOnly));
-    catalog.write(R"({"format":1,"publisher":{"name":"Q"},"apps":[]})");
-    catalog.close();
+    const QFile catalog(emptyCatalog(scratch));
     // A folder where the lock file belongs: it cannot be opened, whoever the user is.
     QDir().mkpath(scratch.filePath("run/kestulauncher.lock"));
     QFile::setPermissions(scratch.filePath("run"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
