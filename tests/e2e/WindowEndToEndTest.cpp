@@ -347,7 +347,7 @@ QString readAll(const QString &path)
 
 } // namespace
 
-TEST_F(WindowEndToEnd, ChangingTheLanguageLeavesExactlyOneLauncherRunningInTheNewLanguage)
+TEST_F(WindowEndToEnd, ChangingTheLanguageDuringAnInstallLeavesExactlyOneLauncherInTheNewLanguage)
 {
     // A user's own folders, with Danish chosen in the settings rather than for this run.
     QTemporaryDir home;
@@ -363,7 +363,10 @@ TEST_F(WindowEndToEnd, ChangingTheLanguageLeavesExactlyOneLauncherRunningInTheNe
     m_environment.insert("XDG_CONFIG_HOME", home.filePath("config"));
     m_environment.insert("XDG_CACHE_HOME", home.filePath("cache"));
     m_environment.insert("XDG_RUNTIME_DIR", home.filePath("run"));
-    m_site.addApp("alfa", "Alfa", {{"1.0"}});
+    // An app whose install is under way when the language changes.
+    FixtureRelease large{"1.0"};
+    large.padding = 100 * 1024 * 1024;
+    m_site.addApp("alfa", "Alfa", {large});
     m_site.write();
     m_app.setProcessEnvironment(m_environment);
     m_app.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -375,13 +378,14 @@ TEST_F(WindowEndToEnd, ChangingTheLanguageLeavesExactlyOneLauncherRunningInTheNe
     QTest::qWait(1000);
     const qint64 first = m_app.processId();
 
-    // Settings, the language pop-up (where the sheet puts it), then "English".
-    xdotool({"mousemove", "--window", window, "600", "400", "click", "1"});
+    // "Installér" on the card, and while that runs: settings, the language pop-up (where
+    // the sheet puts it), then "English". The old launcher finishes or cancels the
+    // install before it ends; its successor waits for it.
+    xdotool({"mousemove", "--window", window, "205", "334", "click", "1"});
     xdotool({"key", "ctrl+comma"});
-    QTest::qWait(1500);
+    QTest::qWait(400);
     xdotool({"mousemove", "--window", window, "731", "130", "click", "1"});
-    QTest::qWait(1000);
-    save(screen(), "language-popup");
+    QTest::qWait(300);
     xdotool({"mousemove", "--window", window, "691", "182", "click", "1"});
 
     ASSERT_TRUE(m_app.waitForFinished(30000)) << "the old launcher ends";
