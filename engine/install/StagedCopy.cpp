@@ -79,6 +79,22 @@ int copyData(int from, int to)
     }
 }
 
+int copyEntry(int from, int to, const QByteArray &name);
+
+// Copies everything in folder `from` into the empty folder `to`, then gives `to` its
+// normalised mode: opened to the others only once it is whole. 0 or the errno value.
+int copyFolder(int from, int to, mode_t mode)
+{
+    const auto names = namesIn(from);
+    if (!names)
+        return errno ? errno : EIO;
+    for (const QByteArray &inner : *names) {
+        if (const int error = copyEntry(from, to, inner))
+            return error;
+    }
+    return ::fchmod(to, normalised(mode)) == 0 ? 0 : errno;
+}
+
 // Copies the entry `name` of folder `from` into folder `to`; 0 or the errno value.
 int copyEntry(int from, int to, const QByteArray &name)
 {
@@ -100,15 +116,7 @@ int copyEntry(int from, int to, const QByteArray &name)
         const FileDescriptor copy(::openat(to, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
         if (!source.isOpen() || !copy.isOpen())
             return errno;
-        const auto names = namesIn(source.get());
-        if (!names)
-            return errno ? errno : EIO;
-        for (const QByteArray &inner : *names) {
-            if (const int error = copyEntry(source.get(), copy.get(), inner))
-                return error;
-        }
-        // Opened to the others only once it is whole.
-        return ::fchmod(copy.get(), normalised(info.st_mode)) == 0 ? 0 : errno;
+        return copyFolder(source.get(), copy.get(), info.st_mode);
     }
     if (!S_ISREG(info.st_mode))
         return EINVAL; // a device, a pipe or a socket has no place in an app
@@ -164,9 +172,6 @@ Result<void, FileError> copy(const QString &from, const QString &to)
         ::open(slash > 0 ? target.first(slash).constData() : "/", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!targetParent.isOpen())
         return FileError::fromErrno(to, errno);
-    struct stat existing {};
-    if (::fstatat(targetParent.get(), target.sliced(slash + 1).constData(), &existing, AT_SYMLINK_NOFOLLOW) == 0)
-        return FileError::fromErrno(to, EEXIST);
     // The bundle itself may be reached through a link (a disk image's top level never is).
     struct stat top {};
     if (::stat(source.constData(), &top) != 0)
@@ -176,21 +181,15 @@ Result<void, FileError> copy(const QString &from, const QString &to)
     const FileDescriptor bundle(::open(source.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!bundle.isOpen())
         return FileError::fromErrno(from, errno);
+    // Fails with EEXIST when something is there already.
     const QByteArray name = target.sliced(slash + 1);
     if (::mkdirat(targetParent.get(), name.constData(), 0700) != 0)
         return FileError::fromErrno(to, errno);
     const FileDescriptor copied(::openat(targetParent.get(), name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (!copied.isOpen())
         return FileError::fromErrno(to, errno);
-    const auto names = namesIn(bundle.get());
-    if (!names)
-        return FileError::fromErrno(from, errno ? errno : EIO);
-    for (const QByteArray &inner : *names) {
-        if (const int error = copyEntry(bundle.get(), copied.get(), inner))
-            return FileError::fromErrno(to, error);
-    }
-    if (::fchmod(copied.get(), normalised(top.st_mode)) != 0)
-        return FileError::fromErrno(to, errno);
+    if (const int error = copyFolder(bundle.get(), copied.get(), top.st_mode))
+        return FileError::fromErrno(to, error);
     // One flush of the volume's filesystem: every file's data and every folder, at the
     // cost of one call however many files the bundle has.
     if (::syncfs(copied.get()) != 0)
