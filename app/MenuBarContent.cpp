@@ -1,6 +1,6 @@
 #include "MenuBarContent.h"
 
-#include "Symbols.h"
+#include "ui/Symbols.h"
 #include "model/AppModel.h"
 #include "model/AppSettings.h"
 

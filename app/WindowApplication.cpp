@@ -2,10 +2,10 @@
 
 #include "AppDelegate.h"
 #include "MenuBarContent.h"
-#include "Udgiver.h"
+#include "model/Udgiver.h"
 
-#include "IconImageProvider.h"
-#include "IconStore.h"
+#include "ui/IconImageProvider.h"
+#include "ui/IconStore.h"
 #include "model/AppListModel.h"
 #include "model/AppModel.h"
 #include "model/AppSettings.h"

@@ -1,4 +1,4 @@
-#include "Language.h"
+#include "Relaunch.h"
 #include "TerminationSignals.h"
 #include "WindowApplication.h"
 #include "modes/Headless.h"
@@ -20,6 +20,7 @@ int main(int argc, char *argv[])
     for (int i = 0; i < argc; ++i)
         arguments.append(QString::fromLocal8Bit(argv[i]));
     Defaults::setArguments(arguments);
+    Relaunch::install();
 
     // The mode only depends on the arguments; the application object it needs is made
     // before the language is applied, since translators live in that object.

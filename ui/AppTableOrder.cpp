@@ -1,7 +1,7 @@
 #include "AppTableOrder.h"
 
 #include "EntryText.h"
-#include "Language.h"
+#include "model/Language.h"
 #include "Texts.h"
 #include "model/AppModel.h"
 #include "model/AppListModel.h"

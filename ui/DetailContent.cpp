@@ -1,8 +1,8 @@
 #include "DetailContent.h"
 
 #include "EntryText.h"
-#include "Language.h"
-#include "Udgiver.h"
+#include "model/Language.h"
+#include "model/Udgiver.h"
 #include "model/AppModel.h"
 #include "model/AppSettings.h"
 

@@ -1,6 +1,6 @@
 #include "EntryText.h"
 
-#include "Language.h"
+#include "model/Language.h"
 #include "model/AppModel.h"
 
 #include <QCoreApplication>

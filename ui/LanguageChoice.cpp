@@ -1,6 +1,6 @@
 #include "LanguageChoice.h"
 
-#include "Language.h"
+#include "model/Language.h"
 
 #include <algorithm>
 

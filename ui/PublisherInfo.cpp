@@ -1,6 +1,6 @@
 #include "PublisherInfo.h"
 
-#include "Udgiver.h"
+#include "model/Udgiver.h"
 #include "desktop/Workspace.h"
 
 

@@ -1,7 +1,7 @@
 #include "Snapshots.h"
 
-#include "IconImageProvider.h"
-#include "IconStore.h"
+#include "ui/IconImageProvider.h"
+#include "ui/IconStore.h"
 #include "SelfTest.h"
 #include "TerminationSignals.h"
 #include "catalog/Catalog.h"

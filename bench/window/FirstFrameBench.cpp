@@ -1,8 +1,8 @@
 // The main window's first frame on a catalog like the demo's, against a bare Qt Quick
 // window with one rectangle; both offscreen, each with a fresh QML engine, from making
 // the engine to the rendered frame in hand. Goal: at most 1.5 times the bare window.
-#include "IconImageProvider.h"
-#include "IconStore.h"
+#include "ui/IconImageProvider.h"
+#include "ui/IconStore.h"
 #include "model/AppListModel.h"
 #include "model/AppModel.h"
 #include "model/AppSettings.h"

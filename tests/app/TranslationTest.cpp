@@ -65,7 +65,7 @@ TEST(Translation, EverySourceTextHasAnEnglishText)
     QProcess lupdate;
     lupdate.setWorkingDirectory(KESTU_SOURCE_DIR);
     lupdate.start(KESTU_LUPDATE, {"-silent", "-no-obsolete", "-locations", "none", "-extensions", "cpp,h,qml", "engine",
-                                  "app", "ui", "-ts", ts});
+                                  "desktop", "model", "ui", "app", "-ts", ts});
     ASSERT_TRUE(lupdate.waitForFinished(60000));
     ASSERT_EQ(lupdate.exitCode(), 0) << lupdate.readAllStandardError().toStdString();
 

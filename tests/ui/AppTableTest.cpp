@@ -1,5 +1,5 @@
-#include "AppTableOrder.h"
-#include "EntryText.h"
+#include "ui/AppTableOrder.h"
+#include "ui/EntryText.h"
 #include "ViewFixture.h"
 #include "ui/TestEntries.h"
 

@@ -1,5 +1,5 @@
-#include "DetailContent.h"
-#include "Udgiver.h"
+#include "ui/DetailContent.h"
+#include "model/Udgiver.h"
 #include "ViewFixture.h"
 #include "ui/TestEntries.h"
 

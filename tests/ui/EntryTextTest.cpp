@@ -1,7 +1,7 @@
 // The texts every view shows for an entry: status, versions, facts and file sizes, in
 // both interface languages.
-#include "EntryText.h"
-#include "Language.h"
+#include "ui/EntryText.h"
+#include "model/Language.h"
 #include "TestEntries.h"
 
 #include <gtest/gtest.h>

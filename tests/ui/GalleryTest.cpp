@@ -1,8 +1,8 @@
 // Renders every piece of the style in both appearances into PNG files beside the test
 // (gallery-light.png, gallery-dark.png), to be looked at; checks what a picture shows.
-#include "IconImageProvider.h"
-#include "IconStore.h"
-#include "Language.h"
+#include "ui/IconImageProvider.h"
+#include "ui/IconStore.h"
+#include "model/Language.h"
 #include "TestEntries.h"
 #include "support/Eventually.h"
 

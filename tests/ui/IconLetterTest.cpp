@@ -1,5 +1,5 @@
 // The letter on an app's placeholder icon.
-#include "IconLetter.h"
+#include "ui/IconLetter.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The icon store against a real HTTPS server on 127.0.0.1: order of preference, one
 // download per app and run, only "https" and "file", error pages ignored, atomic cache.
-#include "IconStore.h"
+#include "ui/IconStore.h"
 #include "platform/PropertyList.h"
 #include "support/Eventually.h"
 #include "support/HttpsSuite.h"

@@ -1,4 +1,4 @@
-#include "IconStore.h"
+#include "ui/IconStore.h"
 #include "model/AppListModel.h"
 #include "model/AppModel.h"
 #include "model/AppSettings.h"

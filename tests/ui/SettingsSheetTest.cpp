@@ -1,4 +1,4 @@
-#include "Language.h"
+#include "model/Language.h"
 #include "ViewFixture.h"
 #include "desktop/LoginItem.h"
 
@@ -17,12 +17,12 @@ protected:
     void SetUp() override
     {
         ViewFixture::SetUp();
-        Language::setRelauncher([this] { ++m_relaunches; });
+        Language::setRelauncher([this](Language::Restart) { ++m_relaunches; });
         Defaults::standard().remove("sprog");
     }
     void TearDown() override
     {
-        Language::setRelauncher([] { Language::relaunch(Language::Restart::newLanguage); });
+        Language::setRelauncher({});
         Defaults::standard().remove("sprog");
         ViewFixture::TearDown();
     }

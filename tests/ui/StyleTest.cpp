@@ -1,12 +1,12 @@
 // The style's pieces as live items in a window rendered offscreen: the palette's light
 // and dark values, the buttons' opacities, fills and widths, the symbol button, the
 // status badge and the app icon.
-#include "IconImageProvider.h"
-#include "IconStore.h"
-#include "Language.h"
+#include "ui/IconImageProvider.h"
+#include "ui/IconStore.h"
+#include "model/Language.h"
 #include "QmlWindow.h"
 #include "TestEntries.h"
-#include "Texts.h"
+#include "ui/Texts.h"
 #include "support/Eventually.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // Every symbol name of the views has its own embedded icon, drawn in the asked colour.
-#include "Symbols.h"
-#include "SymbolImage.h"
+#include "ui/Symbols.h"
+#include "ui/SymbolImage.h"
 
 #include <gtest/gtest.h>
 

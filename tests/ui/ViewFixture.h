@@ -4,8 +4,8 @@
 // out of date, one without a release), checked once, and an engine whose root context
 // offers the model, the settings and the icon store to QML written by the test.
 
-#include "IconStore.h"
-#include "Language.h"
+#include "ui/IconStore.h"
+#include "model/Language.h"
 #include "model/AppModel.h"
 #include "model/AppSettings.h"
 #include "desktop/Defaults.h"

@@ -1,7 +1,7 @@
 // The table, the sheets and the About panel rendered dark and light into PNGs under the
 // build folder, for looking at; the test checks that each picture has its size and is
 // not one flat colour.
-#include "Language.h"
+#include "model/Language.h"
 #include "ViewFixture.h"
 
 #include <QDir>

@@ -1,8 +1,8 @@
 // The main window driven offscreen against a model on a published catalog: what the
 // list area, the bars, the cards, their action areas and menus and the dialog show.
-#include "IconImageProvider.h"
-#include "IconStore.h"
-#include "Language.h"
+#include "ui/IconImageProvider.h"
+#include "ui/IconStore.h"
+#include "model/Language.h"
 #include "QmlWindow.h"
 #include "model/AppListModel.h"
 #include "model/AppModel.h"

@@ -1,5 +1,4 @@
-#include "AppDelegate.h"
-#include "Udgiver.h"
+#include "model/Udgiver.h"
 
 #include <QUrlQuery>
 
@@ -55,19 +54,6 @@ TEST(Udgiver, CreditsAreThreeLines)
     const QString html = Udgiver::credits(Qt::gray, Qt::blue);
     EXPECT_EQ(html.count("<a href="), 3);
     EXPECT_TRUE(html.contains(Udgiver::support("da").toString()));
-}
-
-TEST(AppDelegate, ClosingAndLoginLaunch)
-{
-    struct Case {
-        bool stays, tray, quits;
-    };
-    for (const Case c : {Case{true, true, false}, Case{false, true, true}, Case{true, false, true},
-                         Case{false, false, true}})
-        EXPECT_EQ(AppDelegate::quitsAfterLastWindowClosed(c.stays, c.tray), c.quits) << c.stays << c.tray;
-    EXPECT_TRUE(AppDelegate::hidesWindowAtLaunch(true, true));
-    EXPECT_FALSE(AppDelegate::hidesWindowAtLaunch(true, false));
-    EXPECT_FALSE(AppDelegate::hidesWindowAtLaunch(false, true));
 }
 
 } // namespace

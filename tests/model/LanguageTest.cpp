@@ -1,4 +1,4 @@
-#include "Language.h"
+#include "model/Language.h"
 #include "desktop/Defaults.h"
 
 #include "catalog/CatalogError.h"
@@ -76,20 +76,6 @@ TEST(Language, EnglishInstallsTheStringTableAndLocale)
     EXPECT_EQ(CatalogError::server(500).message(), "Serveren svarede med fejl 500.");
     EXPECT_EQ(QLocale().language(), QLocale::Danish);
     Defaults::standard().remove("sprog");
-}
-
-} // namespace
-
-namespace {
-
-TEST(LanguageRestart, PassesOnTheRunsArgumentsButNotWhatTheRestartOverrules)
-{
-    const QStringList run{"/x/Kestulauncher", "-katalog", "/k.json", "-sprog", "da", "-loginLaunch", "YES",
-                          "-programmer", "/p"};
-    EXPECT_EQ(kestu::Language::successorArguments(run, kestu::Language::Restart::newLanguage),
-              (QStringList{"-katalog", "/k.json", "-programmer", "/p"}));
-    EXPECT_EQ(kestu::Language::successorArguments(run, kestu::Language::Restart::sameLanguage),
-              (QStringList{"-katalog", "/k.json", "-sprog", "da", "-programmer", "/p"}));
 }
 
 } // namespace

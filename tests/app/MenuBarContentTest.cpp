@@ -1,5 +1,5 @@
 #include "MenuBarContent.h"
-#include "ViewFixture.h"
+#include "ui/ViewFixture.h"
 
 #include <QAction>
 #include <QMenu>

@@ -1,12 +1,9 @@
 #include "Language.h"
 
-#include "SingleInstance.h"
 #include "desktop/Defaults.h"
 
 #include <QCoreApplication>
 #include <QLocale>
-#include <QProcess>
-#include <QTimer>
 #include <QTranslator>
 
 namespace kestu::Language {
@@ -25,9 +22,9 @@ QTranslator *&installedTranslator()
     return translator;
 }
 
-std::function<void()> &relauncher()
+std::function<void(Restart)> &relauncher()
 {
-    static std::function<void()> restart = [] { relaunch(Restart::newLanguage); };
+    static std::function<void(Restart)> restart;
     return restart;
 }
 
@@ -40,13 +37,19 @@ bool choose(const QString &value)
     Defaults &defaults = Defaults::standard();
     defaults.setValue(QStringLiteral("sprog"), value);
     defaults.synchronize();
-    relauncher()();
+    relaunch(Restart::newLanguage);
     return true;
 }
 
-void setRelauncher(std::function<void()> restart)
+void setRelauncher(std::function<void(Restart)> restart)
 {
     relauncher() = std::move(restart);
+}
+
+void relaunch(Restart why)
+{
+    if (relauncher())
+        relauncher()(why);
 }
 
 QString current()
@@ -98,37 +101,6 @@ void apply(const QStringList &preferredLanguages)
             QCoreApplication::installTranslator(translator);
     }
     QLocale::setDefault(QLocale(language == u"da" ? QStringLiteral("da_DK") : QStringLiteral("en_US")));
-}
-
-QStringList successorArguments(const QStringList &arguments, Restart why)
-{
-    // Keep the argument domain (a chosen catalog or applications folder), but not a
-    // login-launch mark (the new instance is started by the user's choice), nor a
-    // language for this run only when the user has just chosen one.
-    QStringList kept = arguments.mid(1);
-    QStringList dropped{QStringLiteral("-loginLaunch")};
-    if (why == Restart::newLanguage)
-        dropped.append(QStringLiteral("-sprog"));
-    for (const QString &flag : std::as_const(dropped)) {
-        for (qsizetype at = kept.indexOf(flag); at >= 0; at = kept.indexOf(flag))
-            kept.remove(at, std::min<qsizetype>(2, kept.size() - at));
-    }
-    return kept;
-}
-
-void relaunch(Restart why)
-{
-    // The successor waits for this process to end before it takes over as the one
-    // instance; asking this one to come to the front would end it instead.
-    QProcess successor;
-    successor.setProgram(QCoreApplication::applicationFilePath());
-    successor.setArguments(successorArguments(QCoreApplication::arguments(), why));
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QString::fromLatin1(SingleInstance::predecessorVariable),
-                       QString::number(QCoreApplication::applicationPid()));
-    successor.setProcessEnvironment(environment);
-    successor.startDetached();
-    QTimer::singleShot(0, qApp, [] { QCoreApplication::quit(); });
 }
 
 } // namespace kestu::Language

@@ -1,4 +1,4 @@
-#include "Language.h"
+#include "model/Language.h"
 #include "model/VisibleList.h"
 
 #include <gtest/gtest.h>

@@ -27,17 +27,14 @@ void apply(const QStringList &preferredLanguages);
 // stored under "sprog", written to disk, and the program relaunches in it. Returns
 // whether it changed.
 bool choose(const QString &value);
-// What choose() calls to restart; relaunch(Restart::newLanguage) unless replaced (tests).
-void setRelauncher(std::function<void()> relauncher);
 
 // Why the program restarts: a language just chosen drops a language given for the old
 // run only; a new copy of the program keeps everything the run was given.
 enum class Restart { sameLanguage, newLanguage };
 
-// Starts a fresh instance of this program and quits this one, whether or not the
-// new one could be started. The new one takes over once this one has ended.
+// Restarting is the executable's business, which sits above the model: it installs the
+// relauncher at start. Without one (libraries under test), relaunch() does nothing.
+void setRelauncher(std::function<void(Restart)> relauncher);
 void relaunch(Restart why);
-// The arguments a restart passes on, from this process's own (program name first).
-QStringList successorArguments(const QStringList &arguments, Restart why);
 
 } // namespace kestu::Language

@@ -1,4 +1,4 @@
-#include "Language.h"
+#include "model/Language.h"
 #include "model/AppSettings.h"
 #include "model/SettingsTypes.h"
 #include "desktop/Defaults.h"
