@@ -437,6 +437,8 @@ private:
                 release.notes = optionalText(member);
             } else if (key == "prerelease"sv) {
                 release.prerelease = optionalBool(member);
+            } else if (key == "rollout"sv) {
+                release.rollout = rollout(member);
             } else {
                 skip(member);
             }
@@ -446,6 +448,29 @@ private:
         required(size, "size");
         required(sha256, "sha256");
         return release;
+    }
+
+    // A rollout this reader cannot make sense of is no rollout: the release goes to
+    // everyone rather than the catalog to no one.
+    std::optional<Rollout> rollout(od::value &value)
+    {
+        if (typeOf(value) != od::json_type::object) {
+            skip(value);
+            return std::nullopt;
+        }
+        std::optional<QString> start;
+        std::optional<qint64> days;
+        members(value, [&](std::string_view key, od::value member) {
+            if (key == "start"sv)
+                start = signingString(member);
+            else if (key == "days"sv)
+                days = signingInteger(member);
+            else
+                skip(member);
+        });
+        if (!start || !days)
+            return std::nullopt;
+        return Rollout{*start, *days};
     }
 
     // An unknown member is still read through, so that a document that is not

@@ -78,13 +78,15 @@ QJsonObject Release::toJson() const
         o.insert(QStringLiteral("notes"), notes->toJson());
     if (prerelease)
         o.insert(QStringLiteral("prerelease"), *prerelease);
+    if (rollout)
+        o.insert(QStringLiteral("rollout"), rollout->toJson());
     return o;
 }
 
 size_t qHash(const Release &r, size_t seed)
 {
     return hashFields(seed, r.version, r.build, r.date, r.minimumSystem, r.architectures, r.file, r.size, r.sha256,
-                      r.notes, r.prerelease);
+                      r.notes, r.prerelease, r.rollout);
 }
 
 } // namespace kestu

@@ -3,6 +3,7 @@
 #include "platform/AppVersion.h"
 #include "CatalogError.h"
 #include "LocalizedText.h"
+#include "Rollout.h"
 #include "platform/Result.h"
 
 #include <QDateTime>
@@ -27,6 +28,8 @@ struct Release {
     QString sha256;
     std::optional<LocalizedText> notes;
     std::optional<bool> prerelease;
+    // Handed out in phases; none, or one that cannot be honoured, means to everyone.
+    std::optional<Rollout> rollout;
 
     // The absolute address of the file, resolved against the catalog's own
     // address as a browser resolves a link. A catalog read over https never

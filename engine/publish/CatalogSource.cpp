@@ -23,6 +23,14 @@ CatalogSource::Item readItem(JsonReader &reader, const QJsonObject &object, cons
     if (auto notes = reader.optionalValue(object, path, QStringLiteral("notes")))
         item.notes = LocalizedText::read(reader, *notes, JsonReader::member(path, QStringLiteral("notes")));
     item.prerelease = reader.optionalBool(object, path, QStringLiteral("prerelease"));
+    if (auto rollout = reader.optionalObject(object, path, QStringLiteral("rollout"))) {
+        const QString at = JsonReader::member(path, QStringLiteral("rollout"));
+        const qint64 days = reader.integer(*rollout, at, QStringLiteral("days"));
+        if (!reader.failed() && (days < 1 || days > Rollout::longestDays))
+            reader.fail(JsonReader::member(at, QStringLiteral("days")),
+                        QStringLiteral("expected a number of days from 1 to %1").arg(Rollout::longestDays));
+        item.rolloutDays = days;
+    }
     return item;
 }
 

@@ -23,6 +23,8 @@ struct CatalogSource {
         std::optional<QString> date;
         std::optional<LocalizedText> notes;
         std::optional<bool> prerelease;
+        // Days over which the release reaches every installation; none: all at once.
+        std::optional<qint64> rolloutDays;
 
         bool operator==(const Item &) const = default;
     };

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QLocale>
 #include <QSaveFile>
 
@@ -26,9 +27,38 @@ struct Publisher::Run {
     QString base;   // the folder holding the source document
     QString folder; // the publication folder
     QDateTime now;
+    // When each phased release of the folder's last catalog began, by app id and version.
+    QHash<QString, QString> rolloutStarts;
 };
 
 namespace {
+
+QString releaseKey(const QString &appID, const QString &version)
+{
+    return appID + u'\n' + version;
+}
+
+// A rollout runs from a release's first publication: later publications keep its start.
+QHash<QString, QString> rolloutStartsIn(const QString &catalogPath)
+{
+    QHash<QString, QString> starts;
+    QFile file(catalogPath);
+    if (!file.open(QIODevice::ReadOnly))
+        return starts;
+    const auto read = Catalog::decode(file.read(64LL * 1024 * 1024));
+    if (!read.ok())
+        return starts;
+    QList<CatalogApp> apps = read->apps;
+    if (read->vezuzudi)
+        apps.append(*read->vezuzudi);
+    for (const CatalogApp &app : std::as_const(apps)) {
+        for (const Release &release : app.releases) {
+            if (release.rollout)
+                starts.insert(releaseKey(app.id, release.version), release.rollout->start);
+        }
+    }
+    return starts;
+}
 
 QString parentOf(const QString &path)
 {
@@ -69,7 +99,8 @@ Result<Catalog, Publisher::Failure> Publisher::publish(const QString &source, co
                                                        const QDateTime &now) const
 {
     const QString sourcePath = CatalogSource::resolve(QDir::currentPath(), source);
-    const Run run{parentOf(sourcePath), CatalogSource::resolve(QDir::currentPath(), to), now};
+    Run run{parentOf(sourcePath), CatalogSource::resolve(QDir::currentPath(), to), now, {}};
+    run.rolloutStarts = rolloutStartsIn(run.folder + QStringLiteral("/katalog.json"));
 
     auto read = CatalogSource::read(sourcePath);
     if (!read)
@@ -252,6 +283,11 @@ Result<std::optional<Release>, Publisher::Failure> Publisher::build(const Run &r
     }
     release.notes = item.notes;
     release.prerelease = item.prerelease;
+    if (item.rolloutDays) {
+        const QString start = run.rolloutStarts.value(releaseKey(app.id, release.version),
+                                                      run.now.toUTC().toString(Qt::ISODate));
+        release.rollout = Rollout{start, *item.rolloutDays};
+    }
 
     if (m_log) {
         m_log(app.name + u' ' + found.version + QStringLiteral(" (") + release.architectures->join(QStringLiteral(" + "))

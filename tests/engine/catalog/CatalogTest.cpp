@@ -22,7 +22,8 @@ Catalog fullCatalog()
     launcher.tagline = LocalizedText({{"da", "Henter Kestu-apps"}, {"en", "Gets Kestu apps"}});
     launcher.releases.append(Release{"1.2", "42", "2025-02-28", "13.0", QStringList{"arm64", "x86_64"},
                                      "downloads/kestulauncher-1.2.dmg", 1234567, QString(64, u'a'),
-                                     LocalizedText({{"da", "Rettelser"}}), std::nullopt});
+                                     LocalizedText({{"da", "Rettelser"}}), std::nullopt,
+                                     Rollout{"2025-02-28T12:00:00Z", 7}});
     c.vezuzudi = launcher;
 
     CatalogApp most;

@@ -21,7 +21,8 @@ const QByteArray fullSource = QString::fromUtf8(R"({
      "summary": {"da": "Lang", "en": "Long"}, "icon": "ikoner/foto.png", "website": "https://quorel.example/foto",
      "onHold": false, "farve": "blå",
      "releases": [
-       {"file": "../dmg/Foto-2.1.dmg", "date": "2026-03-01", "notes": "Rettelser", "prerelease": true},
+       {"file": "../dmg/Foto-2.1.dmg", "date": "2026-03-01", "notes": "Rettelser", "prerelease": true,
+        "rollout": {"days": 7}},
        {"file": "/srv/dmg/Foto-2.0.zip", "notes": null}]},
     {"id": "snart", "name": "Kestu Snart", "bundleID": "dk.quorelmedia.snart", "tagline": "Kommer", "onHold": true}
   ]})")
@@ -52,7 +53,7 @@ TEST(CatalogSource, ReadsEveryField)
     EXPECT_FALSE(foto.isOnHold());
     ASSERT_EQ(foto.releases.size(), 2);
     EXPECT_EQ(foto.releases[0], (CatalogSource::Item{"../dmg/Foto-2.1.dmg", "2026-03-01",
-                                                     LocalizedText({{"da", "Rettelser"}}), true}));
+                                                     LocalizedText({{"da", "Rettelser"}}), true, 7}));
     EXPECT_EQ(foto.releases[1], (CatalogSource::Item{"/srv/dmg/Foto-2.0.zip", {}, {}, {}}));
 
     const CatalogSource::App &snart = source.apps[1];
@@ -133,7 +134,23 @@ INSTANTIATE_TEST_SUITE_P(
         BadSource{"notesNumber",
                   R"({"publisher":{"name":"Q"},"apps":[{"id":"a","name":"A","bundleID":"b","tagline":"t",
                       "releases":[{"file":"a.dmg","notes":3}]}]})",
-                  "apps[0].releases[0].notes: expected a string or an object of texts"}),
+                  "apps[0].releases[0].notes: expected a string or an object of texts"},
+        BadSource{"rolloutOfNoDays",
+                  R"({"publisher":{"name":"Q"},"apps":[{"id":"a","name":"A","bundleID":"b","tagline":"t",
+                      "releases":[{"file":"a.dmg","rollout":{"days":0}}]}]})",
+                  "apps[0].releases[0].rollout.days: expected a number of days from 1 to 365"},
+        BadSource{"rolloutOverAYear",
+                  R"({"publisher":{"name":"Q"},"apps":[{"id":"a","name":"A","bundleID":"b","tagline":"t",
+                      "releases":[{"file":"a.dmg","rollout":{"days":366}}]}]})",
+                  "apps[0].releases[0].rollout.days: expected a number of days from 1 to 365"},
+        BadSource{"rolloutWithoutDays",
+                  R"({"publisher":{"name":"Q"},"apps":[{"id":"a","name":"A","bundleID":"b","tagline":"t",
+                      "releases":[{"file":"a.dmg","rollout":{"dage":7}}]}]})",
+                  "apps[0].releases[0].rollout.days: missing"},
+        BadSource{"rolloutAsNumber",
+                  R"({"publisher":{"name":"Q"},"apps":[{"id":"a","name":"A","bundleID":"b","tagline":"t",
+                      "releases":[{"file":"a.dmg","rollout":7}]}]})",
+                  "apps[0].releases[0].rollout: expected an object"}),
     [](const auto &info) { return std::string(info.param.what); });
 
 TEST(CatalogSource, ReadsAFile)

@@ -260,6 +260,31 @@ TEST_F(PublisherTest, PublishingTwiceCopiesNothing)
     EXPECT_EQ(Catalog::decode(catalogText()).value(), *second);
 }
 
+TEST_F(PublisherTest, ARolloutRunsFromTheReleasesFirstPublication)
+{
+    releaseFile("Foto-2.0.zip", foto("2.0"));
+    releaseFile("Foto-2.1.dmg", foto("2.1"));
+    writeSource(sourceWith(fotoApp(R"({"file":"Foto-2.0.zip"},{"file":"Foto-2.1.dmg","rollout":{"days":7}})")));
+    const auto first = publish();
+    ASSERT_TRUE(first.ok()) << describe(first.error());
+    ASSERT_EQ(first->apps.value(0).releases.size(), 2);
+    EXPECT_EQ(first->apps[0].releases[0].rollout, (Rollout{"2026-03-01T10:15:00Z", 7}));
+    EXPECT_EQ(first->apps[0].releases[1].rollout, std::nullopt);
+    EXPECT_TRUE(catalogText().contains(R"("rollout": {)")) << catalogText().toStdString();
+
+    // Later publications keep the start, also when the period is changed; a new release
+    // starts its own.
+    releaseFile("Foto-2.2.zip", foto("2.2"));
+    writeSource(sourceWith(fotoApp(R"({"file":"Foto-2.1.dmg","rollout":{"days":14}},)"
+                                   R"({"file":"Foto-2.2.zip","rollout":{"days":3}})")));
+    const auto later = publish(now.addDays(2));
+    ASSERT_TRUE(later.ok()) << describe(later.error());
+    ASSERT_EQ(later->apps.value(0).releases.size(), 2);
+    EXPECT_EQ(later->apps[0].releases[0].rollout, (Rollout{"2026-03-03T10:15:00Z", 3}));
+    EXPECT_EQ(later->apps[0].releases[1].rollout, (Rollout{"2026-03-01T10:15:00Z", 14}));
+    EXPECT_EQ(Catalog::decode(catalogText()).value(), *later);
+}
+
 TEST_F(PublisherTest, RebuiltFileUnderAPublishedVersionIsRefused)
 {
     releaseFile("Foto-2.1.dmg", foto("2.1"));
