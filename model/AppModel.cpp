@@ -243,14 +243,24 @@ void AppModel::rescan()
 
 // ---- derived queries ----
 
-QList<AppEntry> AppModel::entries() const
+ReleaseFilter AppModel::offeredTo(Rollout::Asker who) const
+{
+    if (who == Rollout::Asker::user)
+        return {};
+    return [draw = m_settings.rolloutDraw(), now = now()](const Release &release) {
+        return offered(release.rollout, draw, now, Rollout::Asker::automatic);
+    };
+}
+
+QList<AppEntry> AppModel::entries(Rollout::Asker who) const
 {
     QList<AppEntry> list;
     if (!m_catalog)
         return list;
     list.reserve(m_catalog->apps.size());
+    const ReleaseFilter counts = offeredTo(who);
     for (const CatalogApp &app : m_catalog->apps)
-        list.append(AppEntry::joined(app, m_installed, m_settings.includesPrereleases(), m_system));
+        list.append(AppEntry::joined(app, m_installed, m_settings.includesPrereleases(), m_system, counts));
     return list;
 }
 
@@ -262,7 +272,8 @@ std::optional<AppEntry> AppModel::entry(const QString &id) const
         return std::nullopt;
     for (const CatalogApp &app : m_catalog->apps) {
         if (app.id == id)
-            return AppEntry::joined(app, m_installed, m_settings.includesPrereleases(), m_system);
+            return AppEntry::joined(app, m_installed, m_settings.includesPrereleases(), m_system,
+                                    offeredTo(shownTo()));
     }
     return std::nullopt;
 }
@@ -275,13 +286,13 @@ std::optional<AppEntry> AppModel::vezuzudi() const
     if (!ownID || m_catalog->vezuzudi->bundleID != *ownID)
         return std::nullopt;
     return AppEntry(*m_catalog->vezuzudi, InstalledApp::read(*m_ownBundle), m_settings.includesPrereleases(),
-                    m_system);
+                    m_system, offeredTo(shownTo()));
 }
 
-QList<AppEntry> AppModel::updates() const
+QList<AppEntry> AppModel::updates(Rollout::Asker who) const
 {
     QList<AppEntry> list;
-    for (const AppEntry &entry : entries()) {
+    for (const AppEntry &entry : entries(who)) {
         if (entry.status.kind() == AppStatus::Kind::updateAvailable)
             list.append(entry);
     }

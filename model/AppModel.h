@@ -127,10 +127,19 @@ public:
     QCoro::Task<> reload();
     void rescan();
 
-    QList<AppEntry> entries() const;
+    // The entries as the window shows them and the user's actions take them: a phased
+    // release counts once the user has checked in this run (shownTo()). Automatic installs
+    // and notifications ask as Rollout::Asker::automatic, and wait for this
+    // installation's share.
+    QList<AppEntry> entries() const { return entries(shownTo()); }
+    QList<AppEntry> entries(Rollout::Asker who) const;
     std::optional<AppEntry> entry(const QString &id) const;
     std::optional<AppEntry> vezuzudi() const;
-    QList<AppEntry> updates() const;
+    QList<AppEntry> updates() const { return updates(shownTo()); }
+    QList<AppEntry> updates(Rollout::Asker who) const;
+    Rollout::Asker shownTo() const { return m_userChecked ? Rollout::Asker::user : Rollout::Asker::automatic; }
+    // Which releases are offered to `who` now.
+    ReleaseFilter offeredTo(Rollout::Asker who) const;
     QString installDirectory() const;
     QString checkedLine() const;
     int count(Filter filter) const;
@@ -233,6 +242,7 @@ private:
     QHash<QString, Activity> m_activity;
     QSet<QString> m_continuable;
     bool m_isChecking = false;
+    bool m_userChecked = false;
     std::optional<QDateTime> m_lastChecked;
     std::optional<QString> m_problem;
     Filter m_filter = Filter::all;

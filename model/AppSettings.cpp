@@ -4,6 +4,7 @@
 #include "desktop/LoginItem.h"
 
 #include <QCoreApplication>
+#include <QRandomGenerator>
 #include <QVariantMap>
 #include <QtDebug>
 
@@ -58,6 +59,22 @@ bool AppSettings::readBool(const QString &key, bool fallback) const
 bool AppSettings::startsAtLogin() const
 {
     return LoginItem::isEnabled();
+}
+
+double AppSettings::rolloutDraw() const
+{
+    if (m_rolloutDraw)
+        return *m_rolloutDraw;
+    bool read = false;
+    const double stored = m_defaults.value(rolloutDrawKey).toDouble(&read);
+    if (read && stored >= 0.0 && stored < 1.0) {
+        m_rolloutDraw = stored;
+    } else {
+        // Drawn from the system's source, so that installations do not share a place.
+        m_rolloutDraw = QRandomGenerator::system()->generateDouble();
+        m_defaults.setValue(rolloutDrawKey, *m_rolloutDraw);
+    }
+    return *m_rolloutDraw;
 }
 
 void AppSettings::setLayout(Layout layout)

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QtQml/qqml.h>
 
+#include <optional>
+
 namespace kestu {
 
 class Defaults;
@@ -52,6 +54,9 @@ public:
     Appearance appearance() const { return m_appearance; }
     // The login item's registration as the desktop has it, read each time.
     bool startsAtLogin() const;
+    // This installation's place in phased rollouts, 0 ≤ draw < 1: drawn once, then kept.
+    double rolloutDraw() const;
+    static inline const QString rolloutDrawKey = QStringLiteral("udrulningslod");
 
     // Each setter stores the value under its key at once.
     void setLayout(Layout layout);
@@ -98,6 +103,7 @@ private:
     bool m_installsAutomatically = false;
     bool m_notifies = true;
     bool m_includesPrereleases = false;
+    mutable std::optional<double> m_rolloutDraw;
     bool m_staysInMenuBar = true;
     Appearance m_appearance = Appearance::system;
 };

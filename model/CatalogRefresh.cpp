@@ -84,6 +84,9 @@ QCoro::Task<> CatalogRefresh::check(bool byUser)
 {
     if (m_model.m_isChecking)
         co_return;
+    // Whoever looks for updates sees the phased ones too, from now on in this run.
+    if (byUser)
+        m_model.m_userChecked = true;
     QPointer<AppModel> self(&m_model);
     m_model.setIsChecking(true);
     auto fetching = fetch();

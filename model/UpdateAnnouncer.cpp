@@ -19,7 +19,7 @@ UpdateAnnouncer::~UpdateAnnouncer() = default;
 void UpdateAnnouncer::followUp(bool byUser)
 {
     if (m_model.settings().installsAutomatically()) {
-        for (const AppEntry &entry : m_model.updates()) {
+        for (const AppEntry &entry : m_model.updates(Rollout::Asker::automatic)) {
             // Failures are not retried by themselves, and open apps wait for the user.
             if (m_model.activity(entry.id()) || !m_model.running(entry).isEmpty())
                 continue;
@@ -44,7 +44,7 @@ void UpdateAnnouncer::announce()
         told = stored;
 
     QList<AppEntry> fresh;
-    for (const AppEntry &entry : m_model.updates()) {
+    for (const AppEntry &entry : m_model.updates(Rollout::Asker::automatic)) {
         if (!told.contains(entry.id()) || told.value(entry.id()).toString() != entry.release->version)
             fresh.append(entry);
     }

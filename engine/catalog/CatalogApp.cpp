@@ -27,15 +27,19 @@ std::optional<Release> greatest(const QList<Release> &releases, Keep keep)
 
 } // namespace
 
-std::optional<Release> CatalogApp::newest(bool includingPrereleases) const
+std::optional<Release> CatalogApp::newest(bool includingPrereleases, const ReleaseFilter &counts) const
 {
-    return greatest(releases, [&](const Release &r) { return includingPrereleases || !r.isPrerelease(); });
+    return greatest(releases, [&](const Release &r) {
+        return (includingPrereleases || !r.isPrerelease()) && (!counts || counts(r));
+    });
 }
 
-std::optional<Release> CatalogApp::latest(bool includingPrereleases, const AppVersion &system) const
+std::optional<Release> CatalogApp::latest(bool includingPrereleases, const AppVersion &system,
+                                          const ReleaseFilter &counts) const
 {
-    return greatest(releases,
-                    [&](const Release &r) { return (includingPrereleases || !r.isPrerelease()) && r.runs(system); });
+    return greatest(releases, [&](const Release &r) {
+        return (includingPrereleases || !r.isPrerelease()) && r.runs(system) && (!counts || counts(r));
+    });
 }
 
 QJsonObject CatalogApp::toJson() const

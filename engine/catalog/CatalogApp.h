@@ -7,9 +7,13 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 namespace kestu {
+
+// Which releases count for a choice; an empty filter lets every release count.
+using ReleaseFilter = std::function<bool(const Release &)>;
 
 // One app of the catalog with all of its releases.
 struct CatalogApp {
@@ -27,9 +31,10 @@ struct CatalogApp {
 
     // The release with the greatest version (the first in catalog order among equal
     // ones), leaving out pre-releases unless they are wanted.
-    std::optional<Release> newest(bool includingPrereleases) const;
+    std::optional<Release> newest(bool includingPrereleases, const ReleaseFilter &counts = {}) const;
     // The same, among the releases that run on the given system.
-    std::optional<Release> latest(bool includingPrereleases, const AppVersion &system) const;
+    std::optional<Release> latest(bool includingPrereleases, const AppVersion &system,
+                                  const ReleaseFilter &counts = {}) const;
 
     QJsonObject toJson() const;
 

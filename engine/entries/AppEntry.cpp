@@ -5,12 +5,12 @@
 namespace kestu {
 
 AppEntry::AppEntry(CatalogApp catalogApp, std::optional<InstalledApp> installedApp, bool includingPrereleases,
-                   const AppVersion &system)
+                   const AppVersion &system, const ReleaseFilter &counts)
     : app(std::move(catalogApp))
     , installed(std::move(installedApp))
 {
-    const std::optional<Release> runnable = app.latest(includingPrereleases, system);
-    release = runnable ? runnable : app.newest(includingPrereleases);
+    const std::optional<Release> runnable = app.latest(includingPrereleases, system, counts);
+    release = runnable ? runnable : app.newest(includingPrereleases, counts);
 
     if (installed) {
         // An installed app never shows as needing a newer system.
@@ -25,11 +25,11 @@ AppEntry::AppEntry(CatalogApp catalogApp, std::optional<InstalledApp> installedA
 }
 
 AppEntry AppEntry::joined(const CatalogApp &app, const QMap<QString, InstalledApp> &installed,
-                          bool includingPrereleases, const AppVersion &system)
+                          bool includingPrereleases, const AppVersion &system, const ReleaseFilter &counts)
 {
     const auto copy = installed.constFind(app.bundleID);
     return AppEntry(app, copy == installed.constEnd() ? std::nullopt : std::optional(*copy), includingPrereleases,
-                    system);
+                    system, counts);
 }
 
 size_t qHash(const AppEntry &e, size_t seed)

@@ -20,13 +20,15 @@ struct AppEntry {
     std::optional<Release> release;
     AppStatus status = AppStatus::comingSoon();
 
+    // Releases the filter leaves out (one not yet handed to this installation) are
+    // as good as absent for the choice; the app keeps them all.
     AppEntry(CatalogApp app, std::optional<InstalledApp> installed, bool includingPrereleases,
-             const AppVersion &system);
+             const AppVersion &system, const ReleaseFilter &counts = {});
 
     // The entry of a catalog app with its copy among the installed apps (keyed by
     // bundle identifier), if one is there.
     static AppEntry joined(const CatalogApp &app, const QMap<QString, InstalledApp> &installed,
-                           bool includingPrereleases, const AppVersion &system);
+                           bool includingPrereleases, const AppVersion &system, const ReleaseFilter &counts = {});
 
     const QString &id() const { return app.id; }
 

@@ -746,3 +746,73 @@ TEST_F(AppModelResumeTest, TheUsersCancelKeepsOnlyALargeReleaseForLater)
         }
     }
 }
+
+namespace kestu::test {
+namespace {
+
+// "a" 2.0 is phased over ten days from three days before the test's start; "b" 2.0 is not.
+// This installation drew 0.5, so "a" comes to its automatic checks after five days.
+class PhasedRelease : public AppModelTest {
+protected:
+    AppModel &make()
+    {
+        site.addApp("a", "A", {{"1.0"}, {"2.0"}});
+        site.addApp("b", "B", {{"2.0"}});
+        for (Release &release : site.catalog().apps[0].releases) {
+            if (release.version == "2.0")
+                release.rollout = Rollout{start.addDays(-3).toString(Qt::ISODate), 10};
+        }
+        installOldCopy(apps(), "A", "dk.quorelmedia.a", "1.0");
+        installOldCopy(apps(), "B", "dk.quorelmedia.b", "1.0");
+        defaults->setValue(AppSettings::rolloutDrawKey, 0.5);
+        AppModel &m = serveAndMake();
+        m.setOwnBundle(installOldCopy(scratch.filePath("self"), "Kestu Vezuzudi", "dk.quorelmedia.kestulauncher", "1.0"));
+        return m;
+    }
+    static QStringList ids(const QList<AppEntry> &entries)
+    {
+        QStringList list;
+        for (const AppEntry &entry : entries)
+            list.append(entry.id() + ' ' + entry.release->version);
+        return list;
+    }
+};
+
+TEST_F(PhasedRelease, AutomaticChecksWaitForThisInstallationsShare)
+{
+    AppModel &m = make();
+    check(false);
+    EXPECT_EQ(ids(m.updates()), QStringList{"b 2.0"});
+    ASSERT_EQ(notifier.shown.size(), 1);
+    EXPECT_EQ(notifier.shown[0].title, "B 2.0 er klar");
+    // The app is still offered what it was before the phased release.
+    EXPECT_EQ(m.entry("a")->release->version, "1.0");
+
+    now = start.addDays(3); // six days of ten: past this installation's half
+    check(false);
+    EXPECT_EQ(ids(m.updates()), (QStringList{"a 2.0", "b 2.0"}));
+    ASSERT_EQ(notifier.shown.size(), 2);
+    EXPECT_EQ(notifier.shown[1].title, "A 2.0 er klar");
+}
+
+TEST_F(PhasedRelease, TheUsersOwnCheckShowsItAtOnceButNotifiesAndInstallsNothingOfIt)
+{
+    settings->setInstallsAutomatically(true);
+    AppModel &m = make();
+    check(true);
+    EXPECT_EQ(ids(m.updates()), (QStringList{"a 2.0", "b 2.0"}));
+    EXPECT_EQ(m.entry("a")->release->version, "2.0");
+    EXPECT_EQ(ids(m.updates(Rollout::Asker::automatic)), QStringList{"b 2.0"});
+    // Automatic installs take only what has come to this installation.
+    EXPECT_EQ(m.activity("b"), Activity::downloading(0));
+    EXPECT_FALSE(m.activity("a").has_value());
+    ASSERT_TRUE(waitIdle("b"));
+    // Later automatic checks do not take away what the user has seen.
+    check(false);
+    EXPECT_EQ(ids(m.updates()), QStringList{"a 2.0"});
+    EXPECT_FALSE(m.activity("a").has_value());
+    EXPECT_TRUE(notifier.shown.isEmpty());
+}
+
+} // namespace
+} // namespace kestu::test

@@ -67,6 +67,32 @@ TEST_F(Settings, AFreshUserGetsTheDefaultsAndNothingIsWritten)
     EXPECT_FALSE(QFile::exists(defaults.fileName()));
 }
 
+TEST_F(Settings, TheRolloutDrawIsMadeOnceAndKept)
+{
+    double first = -1;
+    {
+        Defaults defaults(suite);
+        const AppSettings settings(defaults);
+        first = settings.rolloutDraw();
+        EXPECT_GE(first, 0.0);
+        EXPECT_LT(first, 1.0);
+        EXPECT_EQ(settings.rolloutDraw(), first);
+        defaults.synchronize();
+    }
+    EXPECT_EQ(storedValue("udrulningslod").toDouble(), first);
+    Defaults defaults(suite);
+    EXPECT_EQ(AppSettings(defaults).rolloutDraw(), first) << "a later run keeps its place";
+
+    // A stored value that cannot be a place is drawn again.
+    for (const QVariant bad : {QVariant(1.0), QVariant(-0.25), QVariant("halvdelen"), QVariant(qQNaN())}) {
+        defaults.setValue("udrulningslod", bad);
+        const double again = AppSettings(defaults).rolloutDraw();
+        EXPECT_GE(again, 0.0) << bad.toString().toStdString();
+        EXPECT_LT(again, 1.0) << bad.toString().toStdString();
+        EXPECT_EQ(defaults.value("udrulningslod").toDouble(), again);
+    }
+}
+
 TEST_F(Settings, RegisteredDefaultsStayUnwrittenWhenAnotherSettingIsStored)
 {
     Defaults defaults(suite);
