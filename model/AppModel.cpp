@@ -25,6 +25,7 @@ AppModel::AppModel(AppSettings &settings, std::optional<QUrl> address, std::opti
                    bool watching, QObject *parent)
     : QObject(parent)
     , m_settings(settings)
+    , m_skipped(settings.defaults())
     , m_clock([] { return QDateTime::currentDateTimeUtc(); })
     , m_ownBundle(MainBundle::path())
 {
@@ -260,8 +261,16 @@ QList<AppEntry> AppModel::entries(Rollout::Asker who) const
     list.reserve(m_catalog->apps.size());
     const ReleaseFilter counts = offeredTo(who);
     for (const CatalogApp &app : m_catalog->apps)
-        list.append(AppEntry::joined(app, m_installed, m_settings.includesPrereleases(), m_system, counts));
+        list.append(joined(app, counts));
     return list;
+}
+
+AppEntry AppModel::joined(const CatalogApp &app, const ReleaseFilter &counts) const
+{
+    AppEntry entry = AppEntry::joined(app, m_installed, m_settings.includesPrereleases(), m_system, counts);
+    if (entry.status.kind() == AppStatus::Kind::updateAvailable && m_skipped.skips(app.id, entry.release->version))
+        entry.status = AppStatus::updateSkipped();
+    return entry;
 }
 
 std::optional<AppEntry> AppModel::entry(const QString &id) const
@@ -272,8 +281,7 @@ std::optional<AppEntry> AppModel::entry(const QString &id) const
         return std::nullopt;
     for (const CatalogApp &app : m_catalog->apps) {
         if (app.id == id)
-            return AppEntry::joined(app, m_installed, m_settings.includesPrereleases(), m_system,
-                                    offeredTo(shownTo()));
+            return joined(app, offeredTo(shownTo()));
     }
     return std::nullopt;
 }
@@ -404,6 +412,23 @@ void AppModel::reveal(const QString &id)
 void AppModel::refresh()
 {
     check(true);
+}
+
+void AppModel::skipVersion(const QString &id)
+{
+    const auto found = entry(id);
+    if (!found || found->status.kind() != AppStatus::Kind::updateAvailable)
+        return;
+    m_skipped.skip(id, found->release->version);
+    emit catalogChanged();
+}
+
+void AppModel::showUpdateAgain(const QString &id)
+{
+    if (!m_skipped.version(id))
+        return;
+    m_skipped.forget(id);
+    emit catalogChanged();
 }
 
 void AppModel::askToUninstall(const QString &id)

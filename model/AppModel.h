@@ -3,6 +3,7 @@
 #include "Activity.h"
 #include "ModelPaths.h"
 #include "SettingsTypes.h"
+#include "SkippedVersions.h"
 #include "VisibleList.h"
 #include "entries/AppEntry.h"
 #include "catalog/Catalog.h"
@@ -140,6 +141,7 @@ public:
     Rollout::Asker shownTo() const { return m_userChecked ? Rollout::Asker::user : Rollout::Asker::automatic; }
     // Which releases are offered to `who` now.
     ReleaseFilter offeredTo(Rollout::Asker who) const;
+    const SkippedVersions &skipped() const { return m_skipped; }
     QString installDirectory() const;
     QString checkedLine() const;
     int count(Filter filter) const;
@@ -166,6 +168,10 @@ public:
     Q_INVOKABLE void reveal(const QString &id);
     // A check by the user ("Søg efter opdateringer").
     Q_INVOKABLE void refresh();
+    // "Spring denne version over": the offered update is left alone until a newer one
+    // comes; "Vis opdateringen igen" takes the skip back.
+    Q_INVOKABLE void skipVersion(const QString &id);
+    Q_INVOKABLE void showUpdateAgain(const QString &id);
     // Asks before moving the app to the trash.
     Q_INVOKABLE void askToUninstall(const QString &id);
     // The dialog's answers: confirming runs what the question asked; both close it.
@@ -228,9 +234,12 @@ private:
     friend class UpdateAnnouncer;
 
     void setIsChecking(bool checking);
+    // A catalog app joined with its copy, with the user's skip applied.
+    AppEntry joined(const CatalogApp &app, const ReleaseFilter &counts) const;
     std::optional<QString> ownBundleID() const;
 
     AppSettings &m_settings;
+    SkippedVersions m_skipped;
     CatalogStore m_store{QUrl(), QString()};
     std::optional<QString> m_unusableAddress;
     QString m_downloads;

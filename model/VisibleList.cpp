@@ -53,7 +53,8 @@ int statusRank(const AppStatus &status)
 {
     switch (status.kind()) {
     case AppStatus::Kind::updateAvailable: return 0;
-    case AppStatus::Kind::upToDate: return 1;
+    case AppStatus::Kind::upToDate:
+    case AppStatus::Kind::updateSkipped: return 1;
     case AppStatus::Kind::available: return 2;
     case AppStatus::Kind::needsNewerSystem: return 3;
     case AppStatus::Kind::comingSoon: return 4;

@@ -35,6 +35,9 @@ QString statusTitle(const AppEntry &entry)
         return QCoreApplication::translate("EntryText", "Installeret");
     case AppStatus::Kind::updateAvailable:
         return QCoreApplication::translate("EntryText", "Opdatering klar");
+    case AppStatus::Kind::updateSkipped:
+        return QCoreApplication::translate("EntryText", "Version %1 springes over").arg(
+            entry.release ? entry.release->version : QString());
     case AppStatus::Kind::needsNewerSystem:
         return QCoreApplication::translate("EntryText", "Kræver macOS %1").arg(entry.status.minimumSystem());
     }

@@ -17,6 +17,8 @@ QString AppStatus::caseName() const
         return QStringLiteral("upToDate");
     case Kind::updateAvailable:
         return QStringLiteral("updateAvailable");
+    case Kind::updateSkipped:
+        return QStringLiteral("updateSkipped");
     }
     Q_UNREACHABLE();
 }

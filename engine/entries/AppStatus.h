@@ -10,7 +10,7 @@ class AppStatus {
     Q_GADGET
 
 public:
-    enum class Kind { available, comingSoon, needsNewerSystem, upToDate, updateAvailable };
+    enum class Kind { available, comingSoon, needsNewerSystem, upToDate, updateAvailable, updateSkipped };
     Q_ENUM(Kind)
 
     static AppStatus available() { return AppStatus(Kind::available); }
@@ -19,10 +19,15 @@ public:
     static AppStatus needsNewerSystem(const QString &minimumSystem) { return AppStatus(Kind::needsNewerSystem, minimumSystem); }
     static AppStatus upToDate() { return AppStatus(Kind::upToDate); }
     static AppStatus updateAvailable() { return AppStatus(Kind::updateAvailable); }
+    // An update the user chose to skip: not installed, notified or counted until a newer one.
+    static AppStatus updateSkipped() { return AppStatus(Kind::updateSkipped); }
 
     Kind kind() const { return m_kind; }
     const QString &minimumSystem() const { return m_minimumSystem; }
-    bool isInstalled() const { return m_kind == Kind::upToDate || m_kind == Kind::updateAvailable; }
+    bool isInstalled() const
+    {
+        return m_kind == Kind::upToDate || m_kind == Kind::updateAvailable || m_kind == Kind::updateSkipped;
+    }
 
     // The case's name as written in code ("needsNewerSystem"), for reports.
     QString caseName() const;

@@ -816,3 +816,85 @@ TEST_F(PhasedRelease, TheUsersOwnCheckShowsItAtOnceButNotifiesAndInstallsNothing
 
 } // namespace
 } // namespace kestu::test
+
+namespace kestu::test {
+namespace {
+
+// "a" 1.0 is installed and 2.0 offered; "b" likewise, and left as it is.
+class SkippedVersion : public AppModelTest {
+protected:
+    AppModel &make()
+    {
+        site.addApp("a", "A", {{"2.0"}});
+        site.addApp("b", "B", {{"2.0"}});
+        installOldCopy(apps(), "A", "dk.quorelmedia.a", "1.0");
+        installOldCopy(apps(), "B", "dk.quorelmedia.b", "1.0");
+        AppModel &m = serveAndMake();
+        m.setOwnBundle(installOldCopy(scratch.filePath("self"), "Kestu Vezuzudi", "dk.quorelmedia.kestulauncher", "1.0"));
+        check(true);
+        return m;
+    }
+    QStringList updateIDs() const
+    {
+        QStringList ids;
+        for (const AppEntry &entry : model->updates())
+            ids.append(entry.id());
+        return ids;
+    }
+};
+
+TEST_F(SkippedVersion, IsLeftOutOfUpdatesCountsNotificationsAndUpdateAll)
+{
+    AppModel &m = make();
+    m.skipVersion("a");
+    EXPECT_EQ(m.entry("a")->status, AppStatus::updateSkipped());
+    EXPECT_EQ(updateIDs(), QStringList{"b"});
+    EXPECT_EQ(m.count(Filter::updates), 1);
+    EXPECT_EQ(m.count(Filter::installed), 2) << "still installed";
+    EXPECT_EQ(defaults->map("sprungetOver"), (QVariantMap{{"a", "2.0"}}));
+
+    check(false);
+    ASSERT_EQ(notifier.shown.size(), 1);
+    EXPECT_EQ(notifier.shown[0].title, "B 2.0 er klar");
+
+    m.updateAll();
+    EXPECT_FALSE(m.activity("a").has_value());
+    EXPECT_EQ(m.activity("b"), Activity::downloading(0));
+    ASSERT_TRUE(waitIdle("b"));
+}
+
+TEST_F(SkippedVersion, AutomaticInstallsLeaveItAlone)
+{
+    AppModel &m = make();
+    m.skipVersion("a");
+    settings->setInstallsAutomatically(true);
+    check(false);
+    EXPECT_FALSE(m.activity("a").has_value());
+    EXPECT_EQ(m.activity("b"), Activity::downloading(0));
+    ASSERT_TRUE(waitIdle("b"));
+}
+
+TEST_F(SkippedVersion, ANewerVersionEndsTheSkipAndUndoBringsItBack)
+{
+    AppModel &m = make();
+    m.skipVersion("a");
+    m.showUpdateAgain("a");
+    EXPECT_EQ(m.entry("a")->status, AppStatus::updateAvailable());
+    EXPECT_EQ(updateIDs(), (QStringList{"a", "b"}));
+
+    m.skipVersion("a");
+    site.addRelease("a", {"3.0"});
+    site.write();
+    check(true);
+    EXPECT_EQ(m.entry("a")->status, AppStatus::updateAvailable());
+    EXPECT_EQ(m.entry("a")->release->version, "3.0");
+
+    // Only an offered update can be skipped; an unknown id does nothing.
+    m.skipVersion("nope");
+    m.skipVersion("b");
+    m.skipVersion("b");
+    EXPECT_EQ(defaults->map("sprungetOver"), (QVariantMap{{"a", "2.0"}, {"b", "2.0"}}));
+}
+
+} // namespace
+} // namespace kestu::test
