@@ -234,7 +234,8 @@ Result<void, FileError> adopt(const Folder &folder, const Folder &generations)
     return sync(folder);
 }
 
-// Everything in ".katalog" but the two generations to keep and the link.
+// The generations but the two to keep (older ones, and those of runs killed before
+// their switch), and a new link a killed run left unrenamed.
 void prune(const Folder &generations, const QList<QByteArray> &keep)
 {
     for (const QByteArray &name : entriesOf(generations)) {
