@@ -1,5 +1,6 @@
 // Kills at random moments of a real signed publication, as the publisher runs it, and
-// just after it starts to change the folder's catalog: after each, a reader finds the old pair or the new one, signed as the launcher checks it,
+// just after it starts to change the folder's catalog (the first time, taking over the
+// plain files an earlier publisher left): after each, a reader finds the old pair or the new one, signed as the launcher checks it,
 // and every file the catalog names whole; a run afterwards finishes the work.
 #include "catalog/Catalog.h"
 #include "catalog/CatalogStore.h"
@@ -98,7 +99,6 @@ protected:
         auto *process = new QProcess;
         process->setProcessEnvironment(environment);
         process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process->setStandardOutputFile(QProcess::nullDevice());
         process->start(KESTU_EXECUTABLE, {"-sprog", "da", "-publish", kilde + '/' + source, folder, "-nøgle",
                                           developer.key, "-certifikat", developer.certificate, "-kæde", developer.chain});
         EXPECT_TRUE(process->waitForStarted());
@@ -170,30 +170,43 @@ TEST_F(PublishCrashTest, KillsLeaveTheOldPairOrTheNewOneWithEveryFileWholeAndARu
     const QStringList newFiles{"downloads/most-1.0.zip", "downloads/most-1.1.zip", "downloads/saft-1.0.dmg",
                                "downloads/saft-1.1.dmg", "downloads/te-1.0.zip",   "downloads/vand-1.0.dmg"};
 
+    // The earlier publication as a publisher before this one left it: two plain files.
     std::unique_ptr<QProcess> old(publish("gammel.json", site));
     ASSERT_TRUE(old->waitForFinished(120'000));
     ASSERT_EQ(old->exitCode(), 0);
+    for (const QString name : {"katalog.json", "katalog.json.sig"}) {
+        const QByteArray bytes = contentOf(site + '/' + name);
+        ASSERT_TRUE(QFile::remove(site + '/' + name));
+        QFile plain(site + '/' + name);
+        ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+        ASSERT_EQ(plain.write(bytes), bytes.size());
+    }
+    ASSERT_TRUE(QDir(site + "/.katalog").removeRecursively());
     Publication before = check(site);
     ASSERT_EQ(before.files, oldFiles);
 
-    // An uninterrupted run of the new publication elsewhere says how long one takes.
+    // An uninterrupted run of the new publication elsewhere says how long one takes; it
+    // prints a line for each of the six releases it checks.
     ASSERT_TRUE(QDir().mkpath(scratch.filePath("prøve")));
     QElapsedTimer clock;
     clock.start();
     std::unique_ptr<QProcess> trial(publish("ny.json", scratch.filePath("prøve")));
     ASSERT_TRUE(trial->waitForFinished(120'000));
     ASSERT_EQ(trial->exitCode(), 0);
-    const qint64 duration = clock.elapsed();
+    const qint64 stretch = clock.elapsed() / 7;
 
     const quint32 seed = QRandomGenerator::global()->generate();
     SCOPED_TRACE("seed " + std::to_string(seed));
     QRandomGenerator random(seed);
     int switched = 0;
-    // Ten kills spread over the run; then five just after the run's first change to the
-    // folder's own entries or to its generations, where the catalog is being replaced.
+    // Five kills just after the run's first change to the folder's own entries or to its
+    // generations, where the plain files are taken over and the catalog is replaced;
+    // then ten spread over the run by its progress: after a random number of its release
+    // lines, somewhere in the stretch to the next (after the last one: the signing, the
+    // switch and past the end).
     for (int kill = 0; kill < 15; ++kill) {
         SCOPED_TRACE("kill " + std::to_string(kill));
-        const bool atTheSwitch = kill >= 10;
+        const bool atTheSwitch = kill < 5;
         const FileDescriptor changes(atTheSwitch ? ::inotify_init1(IN_CLOEXEC) : -1);
         if (atTheSwitch) {
             for (const QString &folder : {site, site + "/.katalog"})
@@ -204,10 +217,17 @@ TEST_F(PublishCrashTest, KillsLeaveTheOldPairOrTheNewOneWithEveryFileWholeAndARu
         if (atTheSwitch) {
             pollfd ready{changes.get(), POLLIN, 0};
             ASSERT_EQ(::poll(&ready, 1, 120'000), 1) << "the run changed nothing in the folder";
-            QThread::usleep(random.bounded(5000));
+            // From microseconds to tens of milliseconds later, evenly on a log scale:
+            // the stretch from there to the switch is a few flushes long.
+            QThread::usleep(random.bounded(quint32(1) << random.bounded(17)));
         } else {
-            // Anywhere from the start to just past the end of a whole run.
-            QThread::msleep(random.bounded(qint64(duration * 11 / 10) + 1));
+            for (int lines = random.bounded(7); lines > 0 && process->state() == QProcess::Running;) {
+                if (process->canReadLine())
+                    lines -= int(!process->readLine().isEmpty());
+                else
+                    process->waitForReadyRead(1000);
+            }
+            QThread::msleep(random.bounded(stretch + 1));
         }
         ::kill(pid_t(process->processId()), SIGKILL);
         ASSERT_TRUE(process->waitForFinished(30'000));
@@ -223,7 +243,7 @@ TEST_F(PublishCrashTest, KillsLeaveTheOldPairOrTheNewOneWithEveryFileWholeAndARu
         before = after;
     }
     std::printf("%d of 15 killed publications had switched to a new pair (seed %u, one run: %lld ms)\n", switched,
-                seed, qint64(duration));
+                seed, qint64(stretch * 7));
 
     // Once nothing of a killed run can still be in the middle of being made, a run
     // finishes the publication and leaves nothing else behind.
