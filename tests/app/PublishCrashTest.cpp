@@ -217,9 +217,10 @@ TEST_F(PublishCrashTest, KillsLeaveTheOldPairOrTheNewOneWithEveryFileWholeAndARu
         if (atTheSwitch) {
             pollfd ready{changes.get(), POLLIN, 0};
             ASSERT_EQ(::poll(&ready, 1, 120'000), 1) << "the run changed nothing in the folder";
-            // From microseconds to tens of milliseconds later, evenly on a log scale:
-            // the stretch from there to the switch is a few flushes long.
-            QThread::usleep(random.bounded(quint32(1) << random.bounded(17)));
+            // From microseconds to half a second later, evenly on a log scale: the
+            // stretch from there to the switch is a few flushes long, each from well
+            // under a millisecond to tens of them on a busy disk.
+            QThread::usleep(random.bounded(quint32(1) << random.bounded(20)));
         } else {
             for (int lines = random.bounded(7); lines > 0 && process->state() == QProcess::Running;) {
                 if (process->canReadLine())
