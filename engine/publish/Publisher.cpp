@@ -1,19 +1,20 @@
 #include "Publisher.h"
 #include "install/StagedCopy.h"
 
+#include "CatalogSwitch.h"
 #include "ExclusiveCopy.h"
 #include "platform/AppVersion.h"
 #include "install/Checksum.h"
 #include "install/CodeSignature.h"
 #include "install/OpenedArchive.h"
 #include "platform/FileName.h"
+#include "platform/FileTree.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QLocale>
-#include <QSaveFile>
 
 #include <sys/stat.h>
 
@@ -80,14 +81,6 @@ QString dayText(const QDateTime &moment)
     return QLocale::c().toString(moment.toLocalTime().date(), QStringLiteral("yyyy-MM-dd"));
 }
 
-Result<void, FileError> writeAtomically(const QString &path, const QByteArray &bytes)
-{
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        return FileError(path, file.errorString());
-    return {};
-}
-
 } // namespace
 
 bool Publisher::isSafeName(const QString &text)
@@ -139,7 +132,6 @@ Result<Catalog, Publisher::Failure> Publisher::publish(const QString &source, co
     }
 
     const QString catalogPath = run.folder + QStringLiteral("/katalog.json");
-    const QString signaturePath = run.folder + u'/' + QLatin1String(signatureFile);
     if (m_signing) {
         // The serial grows with every publication of this folder, and is never below the
         // publication time in seconds: a fresh or cleaned folder must still go above
@@ -154,20 +146,21 @@ Result<Catalog, Publisher::Failure> Publisher::publish(const QString &source, co
         catalog.expires = now.toUTC().addDays(m_signing->validDays).toString(Qt::ISODate);
     }
     const QByteArray bytes = catalog.encoded();
+    std::optional<QByteArray> signature;
     if (m_signing) {
         // Signed before anything is written, so that a bad key leaves the folder as it was.
-        const auto signature = BundleSeal::signDetached(bytes, m_signing->identity);
-        if (!signature.ok())
-            return signature.error();
-        if (auto written = writeAtomically(catalogPath, bytes); !written)
-            return written.error();
-        if (auto written = writeAtomically(signaturePath, signature.value()); !written)
-            return written.error();
-    } else {
-        if (auto written = writeAtomically(catalogPath, bytes); !written)
-            return written.error();
-        QFile::remove(signaturePath);
+        auto signedBytes = BundleSeal::signDetached(bytes, m_signing->identity);
+        if (!signedBytes.ok())
+            return signedBytes.error();
+        signature = std::move(signedBytes).value();
     }
+    // Every file the catalog names is on the disk, under its name, before the catalog is.
+    for (const QString &name : {QStringLiteral("downloads"), QStringLiteral("icons")}) {
+        if (!FileTree::syncFolder(run.folder + u'/' + name))
+            return FileError::fromErrno(run.folder + u'/' + name, errno);
+    }
+    if (auto switched = CatalogSwitch::publish(run.folder, bytes, signature); !switched)
+        return switched.error();
     return catalog;
 }
 

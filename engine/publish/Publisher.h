@@ -20,10 +20,11 @@
 namespace kestu {
 
 // Builds the publication folder from a source document and its release files:
-// "katalog.json", "downloads/<id>-<version>.<ext>" and "icons/<id>.png". Every
-// release file is opened and checked with the installer's own identity and signature
-// checks, and everything the catalog says about it is read from the file itself. A
-// published file is never changed afterwards.
+// "katalog.json" (with "katalog.json.sig" when signed; both links into the catalog's
+// generations, see CatalogSwitch), "downloads/<id>-<version>.<ext>" and
+// "icons/<id>.png". Every release file is opened and checked with the installer's own
+// identity and signature checks, and everything the catalog says about it is read from
+// the file itself. A published file is never changed afterwards.
 class Publisher {
 public:
     using Log = std::function<void(const QString &line)>;
@@ -43,7 +44,10 @@ public:
     // paths are taken from the working folder. `log` hears one line per checked
     // release and per app without releases. The first failure ends the run, and a
     // failed run writes no catalog (copies already made stay; a later run accepts them
-    // by their digest). Returns the catalog written to "katalog.json".
+    // by their digest). The files the catalog names are on the disk before the new
+    // catalog and its signature replace the old pair, together; a run killed at any
+    // moment leaves the old pair or the new one. Returns the catalog written to
+    // "katalog.json".
     Result<Catalog, Failure> publish(const QString &source, const QString &to, const QDateTime &now) const;
 
     // From now on the catalog carries `serial` (above the folder's last one and at least

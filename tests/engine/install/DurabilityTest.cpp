@@ -4,6 +4,7 @@
 // exchange, and only then are success reported and the replaced copy removed.
 #include "install/Checksum.h"
 #include "support/ScopedTemporaryFolder.h"
+#include "support/SystemCallTrace.h"
 #include "support/TestArchives.h"
 #include "support/TestBundle.h"
 #include "support/TestPki.h"
@@ -12,9 +13,7 @@
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QRegularExpression>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QUrl>
 
@@ -22,38 +21,6 @@ using namespace kestu;
 using namespace kestu::test;
 
 namespace {
-
-// One system call of the trace: its name, its text, and the paths of its descriptors.
-struct Call {
-    QString name;
-    QString text;
-    QStringList paths; // what "-y" shows in <...> after each descriptor
-};
-
-QList<Call> readTrace(const QString &file)
-{
-    QList<Call> calls;
-    QFile trace(file);
-    if (!trace.open(QIODevice::ReadOnly))
-        return calls;
-    static const QRegularExpression line(R"(^(?:\d+\s+)?(\w+)\((.*)$)");
-    static const QRegularExpression path(R"(<([^<>]*)>)");
-    for (const QByteArray &raw : trace.readAll().split('\n')) {
-        const auto match = line.match(QString::fromUtf8(raw));
-        if (!match.hasMatch())
-            continue;
-        Call call{match.captured(1), match.captured(2), {}};
-        for (auto it = path.globalMatch(call.text); it.hasNext();)
-            call.paths.append(it.next().captured(1));
-        calls.append(call);
-    }
-    return calls;
-}
-
-bool writesData(const Call &call)
-{
-    return call.name == "write" || call.name == "pwrite64" || call.name == "writev" || call.name == "copy_file_range";
-}
 
 struct OrderCase {
     const char *name;
@@ -65,7 +32,7 @@ class InstallDurability : public ::testing::TestWithParam<OrderCase> {
 protected:
     void SetUp() override
     {
-        if (QStandardPaths::findExecutable("strace").isEmpty())
+        if (!SystemCallTrace::available())
             GTEST_SKIP() << "strace is not installed (scripts/setup installs it)";
     }
     const ScopedAnchors trust{TestPki::shared().anchors()};
@@ -92,32 +59,21 @@ TEST_P(InstallDurability, NewFilesAreOnTheDiskBeforeTheExchangeAndTheExchangeBef
     }
 
     QDir().mkpath(scratch.filePath("Hentet"));
-    const QString traceFile = scratch.filePath("trace");
-    QProcess strace;
-    strace.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    // The leak checker cannot work in a traced process; the driver's leaks are the
-    // crash test's to find.
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    const QString sanitizer = environment.value("ASAN_OPTIONS");
-    environment.insert("ASAN_OPTIONS", sanitizer.isEmpty() ? "detect_leaks=0" : sanitizer + ":detect_leaks=0");
-    strace.setProcessEnvironment(environment);
-    strace.start("strace", {"-f", "-qq", "-y", "-s", "0", "-o", traceFile, "-e",
-                            "trace=openat,write,pwrite64,writev,copy_file_range,fsync,fdatasync,syncfs,rename,"
-                            "renameat,renameat2,unlink,unlinkat,rmdir",
-                            INSTALL_DRIVER, "install", QUrl::fromLocalFile(release).toString(),
-                            QString::number(QFileInfo(release).size()), Checksum::sha256(release).value(), "2.0",
-                            app, folder, scratch.filePath("Hentet")});
-    ASSERT_TRUE(strace.waitForFinished(120000));
-    ASSERT_EQ(strace.exitCode(), 0) << strace.readAllStandardOutput().toStdString();
-    const QList<Call> calls = readTrace(traceFile);
+    const SystemCallTrace trace = SystemCallTrace::run(
+        INSTALL_DRIVER,
+        {"install", QUrl::fromLocalFile(release).toString(), QString::number(QFileInfo(release).size()),
+         Checksum::sha256(release).value(), "2.0", app, folder, scratch.filePath("Hentet")},
+        scratch.filePath("trace"));
+    ASSERT_EQ(trace.exitCode, 0) << trace.output.toStdString();
+    const QList<SystemCall> &calls = trace.calls;
     ASSERT_FALSE(calls.isEmpty());
 
     // The exchange (or, for a first install, the rename) that exposes the new copy.
     qsizetype exposed = -1;
     QString staged;
     for (qsizetype i = 0; i < calls.size(); ++i) {
-        const Call &c = calls[i];
-        if ((c.name == "renameat2" || c.name == "rename" || c.name == "renameat") && c.text.contains("/Foo.app\"")
+        const SystemCall &c = calls[i];
+        if (c.renames() && c.text.contains("/Foo.app\"")
             && c.text.contains("\"" + app + "\"") && c.text.contains(".kestulauncher-")) {
             exposed = i;
             static const QRegularExpression first("\"([^\"]*\\.kestulauncher-[^\"]*/Foo\\.app)\"");
@@ -133,13 +89,13 @@ TEST_P(InstallDurability, NewFilesAreOnTheDiskBeforeTheExchangeAndTheExchangeBef
     // The last flush before it, and no data for the new copy after that flush.
     qsizetype flushed = -1;
     for (qsizetype i = 0; i < exposed; ++i) {
-        if (calls[i].name == "syncfs" || calls[i].name == "fsync" || calls[i].name == "fdatasync")
+        if (calls[i].flushes())
             flushed = i;
     }
     ASSERT_GE(flushed, 0) << "nothing was flushed before the exchange";
     qsizetype lastWrite = -1;
     for (qsizetype i = 0; i < exposed; ++i) {
-        if (writesData(calls[i]) && !calls[i].paths.isEmpty() && calls[i].paths.last().startsWith(staged + "/"))
+        if (calls[i].writesData() && !calls[i].paths.isEmpty() && calls[i].paths.last().startsWith(staged + "/"))
             lastWrite = i;
     }
     ASSERT_GE(lastWrite, 0) << "the new copy's files were not seen being written";
@@ -148,20 +104,15 @@ TEST_P(InstallDurability, NewFilesAreOnTheDiskBeforeTheExchangeAndTheExchangeBef
     // The folder's own sync after the exchange, before success and before removals.
     qsizetype folderSynced = -1;
     for (qsizetype i = exposed + 1; i < calls.size() && folderSynced < 0; ++i) {
-        if ((calls[i].name == "fsync" || calls[i].name == "fdatasync") && calls[i].paths.value(0) == folder)
+        if (calls[i].flushesFolder(folder))
             folderSynced = i;
     }
     ASSERT_GE(folderSynced, 0) << "the applications folder was not synced after the exchange";
     for (qsizetype i = exposed + 1; i < folderSynced; ++i) {
-        const Call &c = calls[i];
-        EXPECT_FALSE(c.name.startsWith("unlink") || c.name == "rmdir") << "removed before the sync: " << c.text.toStdString();
+        EXPECT_FALSE(calls[i].removes()) << "removed before the sync: " << calls[i].text.toStdString();
     }
     // The driver reports success on its standard output, as its last word.
-    qsizetype reported = -1;
-    for (qsizetype i = 0; i < calls.size(); ++i) {
-        if (calls[i].name == "write" && calls[i].text.startsWith("1<"))
-            reported = i;
-    }
+    const qsizetype reported = trace.reported();
     ASSERT_GE(reported, 0);
     EXPECT_GT(reported, folderSynced) << "success reported before the exchange was on the disk";
 }

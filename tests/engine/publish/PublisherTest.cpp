@@ -1,3 +1,4 @@
+#include "install/CatalogSignature.h"
 #include "install/Checksum.h"
 #include "platform/ErrorMessage.h"
 #include "publish/PublishedIcon.h"
@@ -19,6 +20,7 @@
 #include <QTemporaryDir>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <ctime>
 #include <functional>
@@ -142,6 +144,13 @@ public:
         return publisher.publish(kilde + "/kilde.json", site, at);
     }
     Result<Catalog, Publisher::Failure> publish() { return publish(now); }
+    Result<Catalog, Publisher::Failure> publishSigned(const QDateTime &at)
+    {
+        Publisher publisher(TestPki::shared().policy(), [this](const QString &line) { log.append(line); },
+                            PublishedIcon::write);
+        publisher.signWith({TestPki::shared().developer(), 30});
+        return publisher.publish(kilde + "/kilde.json", site, at);
+    }
 
     static QStringList entries(const QString &folder)
     {
@@ -149,7 +158,43 @@ public:
     }
     QStringList downloads() const { return entries(site + "/downloads"); }
     QByteArray catalogText() const { return contentOf(site + "/katalog.json"); }
+
+    // The pair as a reader finds it, through whatever the public names are.
+    struct Pair {
+        QByteArray catalog;
+        std::optional<QByteArray> signature;
+        bool operator==(const Pair &) const = default;
+    };
+    static Pair pairIn(const QString &folder)
+    {
+        const QString signature = folder + "/katalog.json.sig";
+        return {contentOf(folder + "/katalog.json"),
+                QFile::exists(signature) ? std::optional(contentOf(signature)) : std::nullopt};
+    }
+    // Replaces a public link by a plain file holding what it served, as an earlier
+    // publisher wrote it.
+    void flatten(const QString &name)
+    {
+        const QString path = site + '/' + name;
+        const QByteArray bytes = contentOf(path);
+        ASSERT_TRUE(QFile::remove(path));
+        writeFile(path, bytes);
+    }
 };
+
+bool present(const QString &path)
+{
+    struct stat st {};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0;
+}
+
+// The text of a link, as written; empty for anything else.
+QString linkOf(const QString &path)
+{
+    char text[4096];
+    const ssize_t length = ::readlink(QFile::encodeName(path).constData(), text, sizeof text);
+    return length > 0 ? QFile::decodeName(QByteArray(text, length)) : QString();
+}
 
 std::string describe(const Publisher::Failure &failure)
 {
@@ -579,7 +624,13 @@ INSTANTIATE_TEST_SUITE_P(
                      makeDiskImage(t.scratch.filePath("tom"), t.kilde + "/Foto-2.1.dmg");
                      t.writeSource(sourceWith(fotoApp(R"({"file":"Foto-2.1.dmg"})")));
                  },
-                 "Foto-2.1.dmg blev afvist: Der var ingen app i den hentede fil."}),
+                 "Foto-2.1.dmg blev afvist: Der var ingen app i den hentede fil."},
+        BadInput{"generationsCannotBeKept",
+                 [](PublisherTest &t) {
+                     writeFile(t.site + "/.katalog", "en fil, ikke en mappe");
+                     t.writeSource(sourceWith(""));
+                 },
+                 "Filen %2/site/.katalog kunne ikke bruges: Not a directory"}),
     [](const auto &info) { return std::string(info.param.what); });
 
 class PublisherUnsafeID : public PublisherTest, public ::testing::WithParamInterface<const char *> {};
@@ -652,5 +703,93 @@ TEST_F(PublisherTest, FolderThatCannotBeMadeIsAFileError)
     ASSERT_TRUE(holds<FileError>(published.error()));
     EXPECT_EQ(std::get<FileError>(published.error()).path(), site + "/downloads");
 }
+
+// The pair a run leaves, from each folder a publisher may find: the public names are
+// links through the current generation, the pair is the new one (signed or not), the
+// generation before it still holds the pair served before the run, and older ones
+// are gone.
+struct PairCase {
+    const char *what;
+    std::function<void(PublisherTest &)> before;
+    bool signing;
+    QStringList generations; // what ".katalog" holds afterwards
+    QString previous;        // the generation holding the pair served before the run
+};
+
+class PublisherPair : public PublisherTest, public ::testing::WithParamInterface<PairCase> {};
+
+TEST_P(PublisherPair, NamesLeadThroughOneSwitchToTheNewPairAndThePreviousStays)
+{
+    releaseFile("Foto-2.1.zip", foto("2.1"));
+    writeSource(sourceWith(fotoApp(R"({"file":"Foto-2.1.zip"})")));
+    GetParam().before(*this);
+    const Pair before = pairIn(site);
+
+    const auto published = GetParam().signing ? publishSigned(now.addDays(1)) : publish(now.addDays(1));
+    ASSERT_TRUE(published.ok()) << describe(published.error());
+
+    const Pair after = pairIn(site);
+    EXPECT_EQ(after.catalog, published->encoded());
+    EXPECT_EQ(linkOf(site + "/katalog.json"), ".katalog/aktuel/katalog.json");
+    if (GetParam().signing) {
+        EXPECT_EQ(linkOf(site + "/katalog.json.sig"), ".katalog/aktuel/katalog.json.sig");
+        ASSERT_TRUE(after.signature);
+        const auto authenticate = CatalogSignature::authenticator(CatalogSignature::policyFor(TestPki::shared().policy()));
+        EXPECT_EQ(authenticate(after.catalog, *after.signature), std::nullopt) << "the signature is over this catalog";
+    } else {
+        EXPECT_FALSE(present(site + "/katalog.json.sig")) << "an unsigned catalog leaves no signature, nor its link";
+    }
+    EXPECT_EQ(entries(site + "/.katalog"), GetParam().generations);
+    EXPECT_EQ(entries(site), (QStringList{".katalog", "downloads", "icons", "katalog.json"}
+                              + (GetParam().signing ? QStringList{"katalog.json.sig"} : QStringList())));
+    if (!GetParam().previous.isEmpty()) {
+        EXPECT_EQ(pairIn(site + "/.katalog/" + GetParam().previous), before);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, PublisherPair,
+    ::testing::Values(
+        PairCase{"freshFolderSigned", [](PublisherTest &) {}, true, {"1", "aktuel"}, ""},
+        PairCase{"freshFolderUnsigned", [](PublisherTest &) {}, false, {"1", "aktuel"}, ""},
+        PairCase{"plainSignedPairOfAnEarlierPublisher",
+                 [](PublisherTest &t) {
+                     ASSERT_TRUE(t.publishSigned(t.now).ok());
+                     t.flatten("katalog.json");
+                     t.flatten("katalog.json.sig");
+                     ASSERT_TRUE(QDir(t.site + "/.katalog").removeRecursively());
+                 },
+                 true, {"1", "2", "aktuel"}, "1"},
+        PairCase{"plainSignedPairThenUnsigned",
+                 [](PublisherTest &t) {
+                     ASSERT_TRUE(t.publishSigned(t.now).ok());
+                     t.flatten("katalog.json");
+                     t.flatten("katalog.json.sig");
+                     ASSERT_TRUE(QDir(t.site + "/.katalog").removeRecursively());
+                 },
+                 false, {"1", "2", "aktuel"}, "1"},
+        PairCase{"signedThenUnsigned", [](PublisherTest &t) { ASSERT_TRUE(t.publishSigned(t.now).ok()); }, false,
+                 {"1", "2", "aktuel"}, "1"},
+        PairCase{"unsignedThenSigned", [](PublisherTest &t) { ASSERT_TRUE(t.publish().ok()); }, true,
+                 {"1", "2", "aktuel"}, "1"},
+        PairCase{"signatureLeftPlainByACutTakeOver",
+                 [](PublisherTest &t) {
+                     ASSERT_TRUE(t.publishSigned(t.now).ok());
+                     t.flatten("katalog.json.sig");
+                 },
+                 true, {"2", "3", "aktuel"}, "2"},
+        PairCase{"generationOfAKilledRun",
+                 [](PublisherTest &t) {
+                     ASSERT_TRUE(t.publishSigned(t.now).ok());
+                     writeFile(t.site + "/.katalog/2/katalog.json", R"({"format")");
+                 },
+                 true, {"1", "3", "aktuel"}, "1"},
+        PairCase{"twoEarlierPublications",
+                 [](PublisherTest &t) {
+                     ASSERT_TRUE(t.publishSigned(t.now).ok());
+                     ASSERT_TRUE(t.publishSigned(t.now.addSecs(1)).ok());
+                 },
+                 true, {"2", "3", "aktuel"}, "2"}),
+    [](const auto &info) { return std::string(info.param.what); });
 
 } // namespace

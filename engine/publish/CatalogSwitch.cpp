@@ -1,0 +1,309 @@
+#include "CatalogSwitch.h"
+
+#include "platform/FileDescriptor.h"
+#include "platform/FileTree.h"
+
+#include <QFile>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace kestu::CatalogSwitch {
+
+namespace {
+
+constexpr const char *catalogName = "katalog.json";
+constexpr const char *signatureName = "katalog.json.sig";
+
+// An open folder, with its path for messages.
+struct Folder {
+    FileDescriptor fd;
+    QString path;
+
+    QString at(const QByteArray &name) const { return path + u'/' + QFile::decodeName(name); }
+    FileError failed(const QByteArray &name, int error) const { return FileError::fromErrno(at(name), error); }
+};
+
+// What the public name `name` links to when it is one of ours.
+QByteArray publicTarget(const QByteArray &name)
+{
+    return QByteArray(generationsFolder) + '/' + currentLink + '/' + name;
+}
+
+bool isGeneration(const QByteArray &name)
+{
+    if (name.isEmpty() || name.size() > 18)
+        return false;
+    for (const char c : name) {
+        if (c < '0' || c > '9')
+            return false;
+    }
+    return true;
+}
+
+Result<Folder, FileError> openFolder(const Folder *parent, const QString &path, const QByteArray &name)
+{
+    const int fd = parent ? ::openat(parent->fd.get(), name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)
+                          : ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return FileError::fromErrno(path, errno);
+    return Folder{FileDescriptor(fd), path};
+}
+
+Result<void, FileError> sync(const Folder &folder)
+{
+    if (::fsync(folder.fd.get()) != 0)
+        return FileError::fromErrno(folder.path, errno);
+    return {};
+}
+
+// Whether something is there under the name, a dangling link included.
+bool present(const Folder &folder, const QByteArray &name)
+{
+    struct stat st {};
+    return ::fstatat(folder.fd.get(), name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+// The text of the link `name`; empty when it is not a link.
+QByteArray linkText(const Folder &folder, const QByteArray &name)
+{
+    char text[4096];
+    const ssize_t length = ::readlinkat(folder.fd.get(), name.constData(), text, sizeof text);
+    return length > 0 ? QByteArray(text, length) : QByteArray();
+}
+
+// The whole file under `name`, links followed; nothing when there is none.
+Result<std::optional<QByteArray>, FileError> readThrough(const Folder &folder, const QByteArray &name)
+{
+    const FileDescriptor in(::openat(folder.fd.get(), name.constData(), O_RDONLY | O_CLOEXEC));
+    if (!in.isOpen())
+        return errno == ENOENT ? Result<std::optional<QByteArray>, FileError>(std::optional<QByteArray>())
+                               : Result<std::optional<QByteArray>, FileError>(folder.failed(name, errno));
+    QByteArray bytes;
+    char buffer[64 * 1024];
+    for (;;) {
+        const ssize_t count = ::read(in.get(), buffer, sizeof buffer);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count < 0)
+            return folder.failed(name, errno);
+        if (count == 0)
+            return std::optional<QByteArray>(std::move(bytes));
+        bytes.append(buffer, count);
+    }
+}
+
+// A new file, whole and on the disk before anything names it.
+Result<void, FileError> writeNew(const Folder &folder, const QByteArray &name, const QByteArray &bytes)
+{
+    const FileDescriptor out(
+        ::openat(folder.fd.get(), name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
+    if (!out.isOpen())
+        return folder.failed(name, errno);
+    const char *data = bytes.constData();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t written = ::write(out.get(), data, size_t(left));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written < 0)
+            return folder.failed(name, errno);
+        data += written;
+        left -= written;
+    }
+    if (::fsync(out.get()) != 0)
+        return folder.failed(name, errno);
+    return {};
+}
+
+// Points `name` at `target` in one rename: a reader finds the old thing or the new link.
+Result<void, FileError> replaceLink(const Folder &folder, const QByteArray &name, const QByteArray &target)
+{
+    const QByteArray temporary = '.' + name + ".ny";
+    if (::unlinkat(folder.fd.get(), temporary.constData(), 0) != 0 && errno != ENOENT)
+        return folder.failed(temporary, errno);
+    if (::symlinkat(target.constData(), folder.fd.get(), temporary.constData()) != 0)
+        return folder.failed(temporary, errno);
+    if (::renameat(folder.fd.get(), temporary.constData(), folder.fd.get(), name.constData()) != 0)
+        return folder.failed(name, errno);
+    return {};
+}
+
+// The names of the folder's entries.
+QList<QByteArray> entriesOf(const Folder &folder)
+{
+    QList<QByteArray> names;
+    const int fd = ::dup(folder.fd.get());
+    DIR *dir = fd >= 0 ? ::fdopendir(fd) : nullptr;
+    if (!dir) {
+        if (fd >= 0)
+            ::close(fd);
+        return names;
+    }
+    ::rewinddir(dir);
+    while (const dirent *entry = ::readdir(dir)) {
+        const QByteArray name(entry->d_name);
+        if (name != "." && name != "..")
+            names.append(name);
+    }
+    ::closedir(dir);
+    return names;
+}
+
+struct Generation {
+    QByteArray name;
+    Folder folder;
+};
+
+Result<Generation, FileError> newGeneration(const Folder &generations)
+{
+    qint64 highest = 0;
+    for (const QByteArray &name : entriesOf(generations)) {
+        if (isGeneration(name))
+            highest = std::max(highest, name.toLongLong());
+    }
+    const QByteArray name = QByteArray::number(highest + 1);
+    if (::mkdirat(generations.fd.get(), name.constData(), 0755) != 0)
+        return generations.failed(name, errno);
+    auto opened = openFolder(&generations, generations.at(name), name);
+    if (!opened)
+        return opened.error();
+    return Generation{name, std::move(opened).value()};
+}
+
+// A generation holding the pair as the folder serves it now.
+Result<QByteArray, FileError> writeGeneration(const Folder &generations, const std::optional<QByteArray> &catalog,
+                                              const std::optional<QByteArray> &signature)
+{
+    auto made = newGeneration(generations);
+    if (!made)
+        return made.error();
+    const Folder &generation = made->folder;
+    if (catalog) {
+        if (auto written = writeNew(generation, catalogName, *catalog); !written)
+            return written.error();
+    }
+    if (signature) {
+        if (auto written = writeNew(generation, signatureName, *signature); !written)
+            return written.error();
+    }
+    if (auto synced = sync(generation); !synced)
+        return synced.error();
+    // Its own name in ".katalog" is on the disk before a link can lead to it.
+    if (auto synced = sync(generations); !synced)
+        return synced.error();
+    return made->name;
+}
+
+// Public names that are not our links (plain files of an earlier publisher, or of a
+// run cut short while taking them over) become links, with what they serve kept.
+Result<void, FileError> adopt(const Folder &folder, const Folder &generations)
+{
+    QList<QByteArray> foreign;
+    for (const QByteArray &name : {QByteArray(catalogName), QByteArray(signatureName)}) {
+        if (present(folder, name) && linkText(folder, name) != publicTarget(name))
+            foreign.append(name);
+    }
+    if (foreign.isEmpty())
+        return {};
+
+    // What a reader gets now, through whatever the names are.
+    auto catalog = readThrough(folder, catalogName);
+    if (!catalog)
+        return catalog.error();
+    auto signature = readThrough(folder, signatureName);
+    if (!signature)
+        return signature.error();
+    auto generation = writeGeneration(generations, *catalog, *signature);
+    if (!generation)
+        return generation.error();
+    // Our links already there serve the same pair through the new current generation.
+    if (auto switched = replaceLink(generations, currentLink, *generation); !switched)
+        return switched.error();
+    if (auto synced = sync(generations); !synced)
+        return synced.error();
+    for (const QByteArray &name : foreign) {
+        if (auto linked = replaceLink(folder, name, publicTarget(name)); !linked)
+            return linked.error();
+    }
+    return sync(folder);
+}
+
+// The generations but the two to keep (older ones, and those of runs killed before
+// their switch), and a new link a killed run left unrenamed.
+void prune(const Folder &generations, const QList<QByteArray> &keep)
+{
+    for (const QByteArray &name : entriesOf(generations)) {
+        if (isGeneration(name) && !keep.contains(name))
+            FileTree::remove(generations.at(name));
+        else if (name == '.' + QByteArray(currentLink) + ".ny")
+            ::unlinkat(generations.fd.get(), name.constData(), 0);
+    }
+}
+
+} // namespace
+
+Result<void, FileError> publish(const QString &path, const QByteArray &catalog,
+                                const std::optional<QByteArray> &signature)
+{
+    auto opened = openFolder(nullptr, path, {});
+    if (!opened)
+        return opened.error();
+    const Folder folder = std::move(opened).value();
+    if (::mkdirat(folder.fd.get(), generationsFolder, 0755) != 0 && errno != EEXIST)
+        return folder.failed(generationsFolder, errno);
+    auto openedGenerations = openFolder(&folder, folder.at(generationsFolder), generationsFolder);
+    if (!openedGenerations)
+        return openedGenerations.error();
+    const Folder generations = std::move(openedGenerations).value();
+    // One publication switches at a time; the lock goes with the descriptor.
+    while (::flock(generations.fd.get(), LOCK_EX) != 0) {
+        if (errno != EINTR)
+            return FileError::fromErrno(generations.path, errno);
+    }
+
+    if (auto adopted = adopt(folder, generations); !adopted)
+        return adopted.error();
+
+    auto generation = writeGeneration(generations, catalog, signature);
+    if (!generation)
+        return generation.error();
+
+    // The public names, where they are missing; before the switch a new one shows what
+    // the current generation holds, which is the pair already served.
+    for (const QByteArray &name : {QByteArray(catalogName), QByteArray(signatureName)}) {
+        if (name == signatureName && !signature)
+            continue;
+        if (!present(folder, name)) {
+            if (auto linked = replaceLink(folder, name, publicTarget(name)); !linked)
+                return linked.error();
+        }
+    }
+    if (auto synced = sync(folder); !synced)
+        return synced.error();
+
+    // The one step that exposes the new pair, and its own way to the disk.
+    const QByteArray previous = linkText(generations, currentLink);
+    if (auto switched = replaceLink(generations, currentLink, *generation); !switched)
+        return switched.error();
+    if (auto synced = sync(generations); !synced)
+        return synced.error();
+
+    // The old signature went with the switch; its link now leads nowhere.
+    if (!signature && present(folder, signatureName)) {
+        ::unlinkat(folder.fd.get(), signatureName, 0);
+        ::fsync(folder.fd.get());
+    }
+    prune(generations, {*generation, previous});
+    for (const QByteArray &name : {QByteArray(catalogName), QByteArray(signatureName)})
+        ::unlinkat(folder.fd.get(), ('.' + name + ".ny").constData(), 0);
+    ::fsync(generations.fd.get());
+    return {};
+}
+
+} // namespace kestu::CatalogSwitch

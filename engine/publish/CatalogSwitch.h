@@ -1,0 +1,33 @@
+#pragma once
+
+#include "platform/FileError.h"
+#include "platform/Result.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+namespace kestu::CatalogSwitch {
+
+// The generations of the catalog inside the publication folder, and the one link
+// among them that names the current generation.
+inline constexpr const char *generationsFolder = ".katalog";
+inline constexpr const char *currentLink = "aktuel";
+
+// Makes `catalog` and `signature` (none for an unsigned catalog) the folder's
+// "katalog.json" and "katalog.json.sig" together, in one step.
+//
+// Two names cannot be renamed at once, so the pair is written into a new generation
+// folder ".katalog/<n>/" and put on the disk there; the public names are relative links
+// through ".katalog/aktuel", and renaming a new "aktuel" over the old one switches both.
+// A reader, a crash or a kill sees the old pair or the new one, never one of each, and
+// an unsigned catalog's missing signature goes with the same rename. Plain files left
+// there by an earlier publisher are first taken into a generation of their own, as they
+// are, and then replaced by the links. The generation before the new one stays, since
+// a reader may be between its two requests; older ones, and those of runs that never
+// got to switch, are removed.
+Result<void, FileError> publish(const QString &folder, const QByteArray &catalog,
+                                const std::optional<QByteArray> &signature);
+
+} // namespace kestu::CatalogSwitch
