@@ -24,11 +24,14 @@ bool moveToTrash(const QString &path)
     if (!QFile::moveToTrash(path, &inTrash) || !QDir::isAbsolutePath(inTrash))
         return false;
     // Gone from the applications folder and in the trash, with its note, after a power
-    // cut too: the folders it left and entered are synced.
+    // cut too: Qt writes the note without flushing it, so the note and the folders it
+    // left and entered are synced.
     const QString files = QFileInfo(inTrash).absolutePath();
+    const QString notes = QFileInfo(files).absolutePath() + QStringLiteral("/info");
+    FileTree::syncFile(notes + u'/' + QFileInfo(inTrash).fileName() + QStringLiteral(".trashinfo"));
     FileTree::syncFolder(info.absolutePath());
     FileTree::syncFolder(files);
-    FileTree::syncFolder(QFileInfo(files).absolutePath() + QStringLiteral("/info"));
+    FileTree::syncFolder(notes);
     return true;
 }
 

@@ -19,5 +19,7 @@ Result<void, FileError> copy(const QString &from, const QString &to);
 // Makes the changes to the entries of `folder` (a rename into or out of it, a removal)
 // durable. False when the folder cannot be opened or synced.
 bool syncFolder(const QString &folder);
+// Flushes one regular file's data and size to the disk.
+bool syncFile(const QString &file);
 
 } // namespace kestu::FileTree

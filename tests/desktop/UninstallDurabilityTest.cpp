@@ -81,6 +81,18 @@ TEST_P(UninstallDurability, TheMoveToTheTrashIsOnTheDiskBeforeSuccess)
     });
     ASSERT_GE(moved, 0) << "no rename moved " << app.toStdString() << " into the trash";
 
+    // The trash's note on the app, flushed after its last write and before success.
+    const QString note = trash + "/info/Foo.app.trashinfo";
+    qsizetype written = -1;
+    for (qsizetype at = 0; (at = trace.first([&](const SystemCall &c) {
+                                return c.writesData() && c.paths.value(0) == note;
+                            }, at)) >= 0; ++at)
+        written = at;
+    ASSERT_GE(written, 0) << "the note was never written";
+    const qsizetype noteFlushed = trace.first([&](const SystemCall &c) { return c.flushesFolder(note); }, written + 1);
+    ASSERT_GE(noteFlushed, 0) << "the trash's note was not flushed after it was written";
+    EXPECT_GT(trace.reported(), noteFlushed);
+
     // The folder it left and the trash's two folders, synced after it.
     for (const QString &synced : {folder, trash + "/files", trash + "/info"}) {
         const qsizetype at = trace.first([&](const SystemCall &c) { return c.flushesFolder(synced); }, moved + 1);
