@@ -113,7 +113,7 @@ QString mailSubject(const QString &version, const AppVersion &system)
     QList<qint64> numbers = system.numbers().mid(0, 3);
     while (numbers.size() < 3)
         numbers.append(0);
-    return QStringLiteral("Kestu Vezuzudi %1 (macOS %2.%3.%4)")
+    return QStringLiteral("Kestu Vezuzudi %1 (Linux %2.%3.%4)")
         .arg(version)
         .arg(numbers.at(0))
         .arg(numbers.at(1))

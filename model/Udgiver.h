@@ -41,7 +41,7 @@ QString version(const QVariantMap &info);
 QStringList creditLines();
 QString credits(const QColor &textColor, const QColor &linkColor);
 
-// The support e-mail: "Kestu Vezuzudi <version> (macOS <a.b.c>)" as subject.
+// The support e-mail: "Kestu Vezuzudi <version> (Linux <a.b.c>, the kernel release)" as subject.
 QString mailSubject(const QString &version, const AppVersion &system);
 QUrl supportMail(const QString &version, const AppVersion &system);
 

@@ -64,7 +64,7 @@ T.AbstractButton {
             StyledMenuItem {
                 objectName: "reveal"
                 visible: control.canReveal
-                text: qsTr("Vis i Finder")
+                text: qsTr("Vis i mappe")
                 onTriggered: control.appModel.reveal(control.appId)
             }
             StyledMenuItem {

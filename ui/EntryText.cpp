@@ -36,7 +36,7 @@ QString statusTitle(const AppEntry &entry)
     case AppStatus::Kind::updateAvailable:
         return QCoreApplication::translate("EntryText", "Opdatering klar");
     case AppStatus::Kind::needsNewerSystem:
-        return QCoreApplication::translate("EntryText", "Kræver macOS %1").arg(entry.status.minimumSystem());
+        return QCoreApplication::translate("EntryText", "Kræver Linux %1").arg(entry.status.minimumSystem());
     }
     return {};
 }

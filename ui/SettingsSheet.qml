@@ -127,7 +127,7 @@ Item {
                             textRole: "title"
                             valueRole: "value"
                             model: [
-                                { value: "auto", title: qsTr("Følg Mac'en") },
+                                { value: "auto", title: qsTr("Følg systemet") },
                                 { value: "da", title: "Dansk" },
                                 { value: "en", title: "English" },
                             ]
@@ -193,7 +193,7 @@ Item {
                 Section {
                     title: qsTr("I baggrunden")
                     SwitchRow {
-                        title: qsTr("Bliv i menulinjen, når vinduet lukkes")
+                        title: qsTr("Bliv i statusområdet, når vinduet lukkes")
                         setting: "staysInMenuBar"
                     }
                     Divider {}

@@ -216,7 +216,7 @@ TEST_F(WindowEndToEnd, SheetsShortcutsAndTheTray)
     const QImage settings = screenWhen(opened);
     save(settings, "settings");
     EXPECT_GT(difference(start, settings, centre), 0.2);
-    // "Bliv i menulinjen" (where the sheet host puts it) off takes the icon out of the
+    // "Bliv i statusområdet" (where the sheet host puts it) off takes the icon out of the
     // tray, on brings it back.
     xdotool({"mousemove", "--window", window, "787", "455", "click", "1"});
     EXPECT_TRUE(QTest::qWaitFor([&] { return trayIcon().isEmpty(); }, 5000));

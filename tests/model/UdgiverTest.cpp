@@ -35,13 +35,13 @@ TEST(Udgiver, VersionFallsBackToZeroPointOne)
 
 TEST(Udgiver, MailCarriesTheFullSystemVersion)
 {
-    EXPECT_EQ(Udgiver::mailSubject("1.2", AppVersion("14.5")), "Kestu Vezuzudi 1.2 (macOS 14.5.0)");
-    EXPECT_EQ(Udgiver::mailSubject("0.1", AppVersion("6.1.0")), "Kestu Vezuzudi 0.1 (macOS 6.1.0)");
+    EXPECT_EQ(Udgiver::mailSubject("1.2", AppVersion("14.5")), "Kestu Vezuzudi 1.2 (Linux 14.5.0)");
+    EXPECT_EQ(Udgiver::mailSubject("0.1", AppVersion("6.1.0")), "Kestu Vezuzudi 0.1 (Linux 6.1.0)");
     const QUrl mail = Udgiver::supportMail("1.2", AppVersion("14.5.0"));
     EXPECT_EQ(mail.scheme(), "mailto");
     EXPECT_EQ(mail.path(), Udgiver::supportAddress());
-    EXPECT_EQ(QUrlQuery(mail).queryItemValue("subject", QUrl::FullyDecoded), "Kestu Vezuzudi 1.2 (macOS 14.5.0)");
-    EXPECT_TRUE(mail.toString(QUrl::FullyEncoded).contains("subject=Kestu%20Vezuzudi%201.2%20(macOS%2014.5.0)"));
+    EXPECT_EQ(QUrlQuery(mail).queryItemValue("subject", QUrl::FullyDecoded), "Kestu Vezuzudi 1.2 (Linux 14.5.0)");
+    EXPECT_TRUE(mail.toString(QUrl::FullyEncoded).contains("subject=Kestu%20Vezuzudi%201.2%20(Linux%2014.5.0)"));
 }
 
 TEST(Udgiver, CreditsAreThreeLines)
