@@ -48,6 +48,13 @@
     </message>
 </context>
 <context>
+    <name>AppGrid</name>
+    <message>
+        <source>Apps</source>
+        <translation>Apps</translation>
+    </message>
+</context>
+<context>
     <name>AppMenu</name>
     <message>
         <source>Mere</source>
@@ -174,6 +181,10 @@
     <message>
         <source>Sortér efter %1</source>
         <translation>Sort by %1</translation>
+    </message>
+    <message>
+        <source>Apps</source>
+        <translation>Apps</translation>
     </message>
 </context>
 <context>
@@ -445,10 +456,6 @@
         <translation>Quit Kestu Vezuzudi</translation>
     </message>
     <message>
-        <source>Arkiv</source>
-        <translation>File</translation>
-    </message>
-    <message>
         <source>Søg efter opdateringer</source>
         <translation>Check for updates</translation>
     </message>
@@ -461,10 +468,6 @@
         <translation>Close window</translation>
     </message>
     <message>
-        <source>Hjælp</source>
-        <translation>Help</translation>
-    </message>
-    <message>
         <source>Kontakt support …</source>
         <translation>Contact support …</translation>
     </message>
@@ -475,6 +478,14 @@
     <message>
         <source>Privatliv</source>
         <translation>Privacy</translation>
+    </message>
+    <message>
+        <source>&amp;Arkiv</source>
+        <translation>&amp;File</translation>
+    </message>
+    <message>
+        <source>&amp;Hjælp</source>
+        <translation>&amp;Help</translation>
     </message>
 </context>
 <context>
@@ -524,6 +535,13 @@
     <message>
         <source>Privatliv</source>
         <translation>Privacy</translation>
+    </message>
+</context>
+<context>
+    <name>RootView</name>
+    <message>
+        <source>Indstillinger</source>
+        <translation>Settings</translation>
     </message>
 </context>
 <context>

@@ -56,6 +56,7 @@ T.AbstractButton {
         id: menuComponent
         StyledMenu {
             objectName: "appMenuItems"
+            title: control.name
             StyledMenuItem {
                 objectName: "about"
                 text: qsTr("Om %1").arg(control.name)
