@@ -105,11 +105,12 @@ def focused(app):
     found = []
 
     def visit(node, path):
-        if not found and states(node)[2]:
+        if states(node)[2]:
             found.append(f"{node.getRoleName()}: {node.name}")
 
     walk(app, [], visit)
-    print(found[0] if found else "")
+    # A dialog keeps its focused state while a control inside it has the focus.
+    print(found[-1] if found else "")
     return 0
 
 
