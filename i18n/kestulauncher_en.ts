@@ -35,16 +35,23 @@
         <translation>Update</translation>
     </message>
     <message>
-        <source>Kan ikke installeres på denne Mac</source>
-        <translation>Cannot be installed on this Mac</translation>
-    </message>
-    <message>
         <source>Kan fortsættes</source>
         <translation>Can be resumed</translation>
     </message>
     <message>
         <source>Luk</source>
         <translation>Close</translation>
+    </message>
+    <message>
+        <source>Kan ikke installeres på denne computer</source>
+        <translation>Cannot be installed on this computer</translation>
+    </message>
+</context>
+<context>
+    <name>AppGrid</name>
+    <message>
+        <source>Apps</source>
+        <translation>Apps</translation>
     </message>
 </context>
 <context>
@@ -62,10 +69,6 @@
         <translation>About %1</translation>
     </message>
     <message>
-        <source>Vis i Finder</source>
-        <translation>Show in Finder</translation>
-    </message>
-    <message>
         <source>Hjemmeside</source>
         <translation>Website</translation>
     </message>
@@ -77,13 +80,13 @@
         <source>Fjern %1 …</source>
         <translation>Remove %1 …</translation>
     </message>
+    <message>
+        <source>Vis i mappe</source>
+        <translation>Show in Folder</translation>
+    </message>
 </context>
 <context>
     <name>AppSettings</name>
-    <message>
-        <source>Bliv i menulinjen, når vinduet lukkes</source>
-        <translation>Stay in the menu bar when the window closes</translation>
-    </message>
     <message>
         <source>Åbn Kestu Vezuzudi, når jeg logger ind</source>
         <translation>Open Kestu Vezuzudi when I log in</translation>
@@ -144,6 +147,10 @@
         <source>Lyst</source>
         <translation>Light</translation>
     </message>
+    <message>
+        <source>Bliv i statusområdet, når vinduet lukkes</source>
+        <translation>Stay in the status area when the window closes</translation>
+    </message>
 </context>
 <context>
     <name>AppTable</name>
@@ -174,6 +181,10 @@
     <message>
         <source>Sortér efter %1</source>
         <translation>Sort by %1</translation>
+    </message>
+    <message>
+        <source>Apps</source>
+        <translation>Apps</translation>
     </message>
 </context>
 <context>
@@ -251,10 +262,6 @@
 <context>
     <name>DetailView</name>
     <message>
-        <source>På denne Mac</source>
-        <translation>On this Mac</translation>
-    </message>
-    <message>
         <source>Version %1</source>
         <translation>Version %1</translation>
     </message>
@@ -271,14 +278,6 @@
         <translation>Requires</translation>
     </message>
     <message>
-        <source>macOS %1 eller nyere</source>
-        <translation>macOS %1 or later</translation>
-    </message>
-    <message>
-        <source>Til Mac med</source>
-        <translation>For Macs with</translation>
-    </message>
-    <message>
         <source>Udgiver</source>
         <translation>Publisher</translation>
     </message>
@@ -291,8 +290,20 @@
         <translation> and </translation>
     </message>
     <message>
-        <source>kræver et nyere system · macOS %1</source>
-        <translation>needs a newer system · macOS %1</translation>
+        <source>På denne computer</source>
+        <translation>On this computer</translation>
+    </message>
+    <message>
+        <source>Linux %1 eller nyere</source>
+        <translation>Linux %1 or later</translation>
+    </message>
+    <message>
+        <source>Til computere med</source>
+        <translation>For computers with</translation>
+    </message>
+    <message>
+        <source>kræver et nyere system · Linux %1</source>
+        <translation>needs a newer system · Linux %1</translation>
     </message>
 </context>
 <context>
@@ -322,16 +333,16 @@
         <translation>Update ready</translation>
     </message>
     <message>
-        <source>Kræver macOS %1</source>
-        <translation>Requires macOS %1</translation>
-    </message>
-    <message>
         <source>Version %1</source>
         <translation>Version %1</translation>
     </message>
     <message>
         <source>Ikke udgivet endnu</source>
         <translation>Not released yet</translation>
+    </message>
+    <message>
+        <source>Kræver Linux %1</source>
+        <translation>Requires Linux %1</translation>
     </message>
 </context>
 <context>
@@ -395,10 +406,6 @@
         <translation>The app is not signed. It has not been installed.</translation>
     </message>
     <message>
-        <source>Appen er ikke signeret af QuorelApps og notariseret hos Apple. Den er ikke installeret.</source>
-        <translation>The app is not signed by QuorelApps and notarised by Apple. It has not been installed.</translation>
-    </message>
-    <message>
         <source>Den hentede fil indeholder en henvisning, der peger ud af den (%1). Den er ikke installeret.</source>
         <translation>The downloaded file holds a link that points outside it (%1). The app has not been installed.</translation>
     </message>
@@ -413,6 +420,10 @@
     <message>
         <source>Der er ikke plads nok på disken til appen (%1). Gør plads, og prøv igen.</source>
         <translation>There is not enough space on the disk for the app (%1). Make room and try again.</translation>
+    </message>
+    <message>
+        <source>Appen er ikke signeret af QuorelApps og notariseret. Den er ikke installeret.</source>
+        <translation>The app is not signed by QuorelApps and notarised. It has not been installed.</translation>
     </message>
 </context>
 <context>
@@ -445,10 +456,6 @@
         <translation>Quit Kestu Vezuzudi</translation>
     </message>
     <message>
-        <source>Arkiv</source>
-        <translation>File</translation>
-    </message>
-    <message>
         <source>Søg efter opdateringer</source>
         <translation>Check for updates</translation>
     </message>
@@ -461,10 +468,6 @@
         <translation>Close window</translation>
     </message>
     <message>
-        <source>Hjælp</source>
-        <translation>Help</translation>
-    </message>
-    <message>
         <source>Kontakt support …</source>
         <translation>Contact support …</translation>
     </message>
@@ -475,6 +478,14 @@
     <message>
         <source>Privatliv</source>
         <translation>Privacy</translation>
+    </message>
+    <message>
+        <source>&amp;Arkiv</source>
+        <translation>&amp;File</translation>
+    </message>
+    <message>
+        <source>&amp;Hjælp</source>
+        <translation>&amp;Help</translation>
     </message>
 </context>
 <context>
@@ -527,6 +538,13 @@
     </message>
 </context>
 <context>
+    <name>RootView</name>
+    <message>
+        <source>Indstillinger</source>
+        <translation>Settings</translation>
+    </message>
+</context>
+<context>
     <name>SearchBox</name>
     <message>
         <source>Søg i apps</source>
@@ -546,10 +564,6 @@
     <message>
         <source>Sprog</source>
         <translation>Language</translation>
-    </message>
-    <message>
-        <source>Følg Mac&apos;en</source>
-        <translation>Follow the Mac</translation>
     </message>
     <message>
         <source>Opdateringer</source>
@@ -588,10 +602,6 @@
         <translation>In the background</translation>
     </message>
     <message>
-        <source>Bliv i menulinjen, når vinduet lukkes</source>
-        <translation>Stay in the menu bar when the window closes</translation>
-    </message>
-    <message>
         <source>Åbn Kestu Vezuzudi, når jeg logger ind</source>
         <translation>Open Kestu Vezuzudi when I log in</translation>
     </message>
@@ -622,6 +632,10 @@
     <message>
         <source>Færdig</source>
         <translation>Done</translation>
+    </message>
+    <message>
+        <source>Bliv i statusområdet, når vinduet lukkes</source>
+        <translation>Stay in the status area when the window closes</translation>
     </message>
 </context>
 <context>

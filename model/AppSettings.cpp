@@ -151,7 +151,7 @@ void AppSettings::setStartsAtLogin(bool on)
 
 QString AppSettings::staysInMenuBarLabel()
 {
-    return QCoreApplication::translate("AppSettings", "Bliv i menulinjen, når vinduet lukkes");
+    return QCoreApplication::translate("AppSettings", "Bliv i statusområdet, når vinduet lukkes");
 }
 
 QString AppSettings::startsAtLoginLabel()

@@ -23,12 +23,6 @@ QUrl below(const QString &path)
     return QUrl(root().toString() + path);
 }
 
-QString link(const QUrl &target, const QString &text, const QColor &color)
-{
-    return QStringLiteral("<a href=\"%1\" style=\"color:%2; text-decoration:none\">%3</a>")
-        .arg(target.toString(QUrl::FullyEncoded), color.name(), text.toHtmlEscaped());
-}
-
 const QString separator = QStringLiteral("  \u00b7  ");
 
 } // namespace
@@ -90,30 +84,31 @@ QStringList creditLines()
     return {
         QCoreApplication::translate("Udgiver", "Hent Kestu-apps, og hold dem opdateret."),
         QCoreApplication::translate("Udgiver", "Udgivet af %1").arg(name()),
-        QStringList{hostText(), QCoreApplication::translate("Udgiver", "Support"),
-                    QCoreApplication::translate("Udgiver", "Privatliv")}
-            .join(separator),
+        [] {
+            QStringList titles;
+            for (const CreditLink &link : creditLinks())
+                titles.append(link.title);
+            return titles.join(separator);
+        }(),
     };
 }
 
-QString credits(const QColor &textColor, const QColor &linkColor)
+QList<CreditLink> creditLinks()
 {
-    const QStringList lines = creditLines();
-    const QString links = QStringList{
-        link(website(), hostText(), linkColor),
-        link(support(), QCoreApplication::translate("Udgiver", "Support"), linkColor),
-        link(privacy(), QCoreApplication::translate("Udgiver", "Privatliv"), linkColor),
-    }.join(separator.toHtmlEscaped().replace(u' ', QStringLiteral("&nbsp;")));
-    return QStringLiteral("<div style=\"color:%1\">%2<br>%3<br>%4</div>")
-        .arg(textColor.name(), lines.at(0).toHtmlEscaped(), lines.at(1).toHtmlEscaped(), links);
+    return {
+        {hostText(), website()},
+        {QCoreApplication::translate("Udgiver", "Support"), support()},
+        {QCoreApplication::translate("Udgiver", "Privatliv"), privacy()},
+    };
 }
+
 
 QString mailSubject(const QString &version, const AppVersion &system)
 {
     QList<qint64> numbers = system.numbers().mid(0, 3);
     while (numbers.size() < 3)
         numbers.append(0);
-    return QStringLiteral("Kestu Vezuzudi %1 (macOS %2.%3.%4)")
+    return QStringLiteral("Kestu Vezuzudi %1 (Linux %2.%3.%4)")
         .arg(version)
         .arg(numbers.at(0))
         .arg(numbers.at(1))

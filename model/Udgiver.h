@@ -2,7 +2,6 @@
 
 #include "platform/AppVersion.h"
 
-#include <QColor>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
@@ -36,12 +35,18 @@ QString version();
 // The same rule for an Info.plist's contents.
 QString version(const QVariantMap &info);
 
-// The About panel's credits: the tagline, the "Udgivet af" line and the three links
-// joined by "  ·  ", as rich text with the links in `linkColor`.
+// The About panel's credits: the tagline, the "Udgivet af" line and the three links'
+// titles joined by "  ·  ".
 QStringList creditLines();
-QString credits(const QColor &textColor, const QColor &linkColor);
+// The three links of the last line, in its order: the web site (by its host), support and
+// privacy.
+struct CreditLink {
+    QString title;
+    QUrl address;
+};
+QList<CreditLink> creditLinks();
 
-// The support e-mail: "Kestu Vezuzudi <version> (macOS <a.b.c>)" as subject.
+// The support e-mail: "Kestu Vezuzudi <version> (Linux <a.b.c>, the kernel release)" as subject.
 QString mailSubject(const QString &version, const AppVersion &system);
 QUrl supportMail(const QString &version, const AppVersion &system);
 

@@ -42,6 +42,8 @@ Window {
             Layout.alignment: Qt.AlignHCenter
             Layout.topMargin: 12
             text: "Kestu Vezuzudi"
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
             font.pixelSize: 14
             font.weight: Font.Bold
             color: Colors.ink
@@ -51,22 +53,54 @@ Window {
             Layout.alignment: Qt.AlignHCenter
             Layout.topMargin: 4
             text: qsTr("Version %1").arg(Udgiver.version)
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
             font.pixelSize: 11
             color: Colors.secondary
         }
-        Text {
+        ColumnLayout {
             objectName: "credits"
             Layout.fillWidth: true
             Layout.topMargin: 14
-            horizontalAlignment: Text.AlignHCenter
-            textFormat: Text.RichText
-            wrapMode: Text.Wrap
-            lineHeight: 1.25
-            text: Udgiver.credits(Colors.secondary, Colors.accent)
-            font.pixelSize: 11
-            onLinkActivated: link => Udgiver.open(link)
-            HoverHandler {
-                cursorShape: parent.hoveredLink !== "" ? Qt.PointingHandCursor : Qt.ArrowCursor
+            spacing: 3
+            Repeater {
+                model: Udgiver.creditLines.slice(0, 2)
+                Text {
+                    required property string modelData
+                    Layout.fillWidth: true
+                    horizontalAlignment: Text.AlignHCenter
+                    wrapMode: Text.Wrap
+                    text: modelData
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
+                    font.pixelSize: 11
+                    color: Colors.secondary
+                }
+            }
+            // The web site, support and privacy: each its own link, reached with Tab.
+            Row {
+                objectName: "creditLinks"
+                Layout.alignment: Qt.AlignHCenter
+                Repeater {
+                    model: Udgiver.creditLinks
+                    Row {
+                        required property var modelData
+                        required property int index
+                        Text {
+                            visible: index > 0
+                            text: "  \u00b7  "
+                            font.pixelSize: 11
+                            color: Colors.secondary
+                        }
+                        LinkText {
+                            objectName: "creditLink" + index
+                            text: modelData.title
+                            font.pixelSize: 11
+                            color: Colors.accent
+                            onActivated: Udgiver.open(modelData.address)
+                        }
+                    }
+                }
             }
         }
     }

@@ -195,7 +195,7 @@ Item {
         id: needsNewerSystemButton
         QuietButtonStyle {
             objectName: "needsNewerSystem"
-            text: qsTr("Kan ikke installeres på denne Mac")
+            text: qsTr("Kan ikke installeres på denne computer")
             buttonHeight: area.buttonHeight
             fills: true
             enabled: false

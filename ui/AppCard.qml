@@ -39,6 +39,7 @@ Rectangle {
 
     Accessible.role: Accessible.Grouping
     Accessible.name: name
+    Accessible.description: tagline
 
     HoverHandler { id: hover }
     // Behind the content, so that the controls take their own clicks.

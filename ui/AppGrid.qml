@@ -41,6 +41,7 @@ Item {
 
     StyledScrollBar {
         id: scrollBar
+        Accessible.name: qsTr("Apps")
         anchors.right: parent.right
         anchors.top: parent.top
         anchors.bottom: parent.bottom

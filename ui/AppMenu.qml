@@ -56,6 +56,7 @@ T.AbstractButton {
         id: menuComponent
         StyledMenu {
             objectName: "appMenuItems"
+            title: control.name
             StyledMenuItem {
                 objectName: "about"
                 text: qsTr("Om %1").arg(control.name)
@@ -64,7 +65,7 @@ T.AbstractButton {
             StyledMenuItem {
                 objectName: "reveal"
                 visible: control.canReveal
-                text: qsTr("Vis i Finder")
+                text: qsTr("Vis i mappe")
                 onTriggered: control.appModel.reveal(control.appId)
             }
             StyledMenuItem {

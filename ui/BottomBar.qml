@@ -66,19 +66,13 @@ Rectangle {
                 font.pointSize: 11.5 * 0.75
                 color: Colors.secondary
             }
-            Text {
+            LinkText {
                 objectName: "publisherLink"
                 text: bar.decisions ? bar.decisions.publisherName : ""
                 font.pointSize: 11.5 * 0.75
                 font.underline: true
                 color: Colors.secondary
-                Accessible.role: Accessible.Link
-                Accessible.name: text
-                MouseArea {
-                    anchors.fill: parent
-                    cursorShape: Qt.PointingHandCursor
-                    onClicked: bar.decisions.openPublisherWebsite()
-                }
+                onActivated: bar.decisions.openPublisherWebsite()
             }
         }
 

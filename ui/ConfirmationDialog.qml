@@ -41,6 +41,19 @@ T.Popup {
         border.color: Colors.edge
     }
 
+    // Assistive technology reads the question as the dialog's name and its message as the
+    // description (a popup carries them on its item).
+    Binding {
+        target: dialog.contentItem && dialog.contentItem.parent ? dialog.contentItem.parent.Accessible : null
+        property: "name"
+        value: dialog.decisions ? dialog.decisions.questionTitle : ""
+    }
+    Binding {
+        target: dialog.contentItem && dialog.contentItem.parent ? dialog.contentItem.parent.Accessible : null
+        property: "description"
+        value: dialog.decisions ? dialog.decisions.questionMessage : ""
+    }
+
     readonly property FocusTrap focusTrap: FocusTrap {
         scope: dialog.contentItem
         active: dialog.opened

@@ -87,15 +87,15 @@ QList<DetailContent::Fact> DetailContent::factsOf(const AppEntry &entry, const s
 {
     QList<Fact> facts;
     if (entry.installed)
-        facts.append({QCoreApplication::translate("DetailView", "På denne Mac"), QCoreApplication::translate("DetailView", "Version %1").arg(entry.installed->version)});
+        facts.append({QCoreApplication::translate("DetailView", "På denne computer"), QCoreApplication::translate("DetailView", "Version %1").arg(entry.installed->version)});
     if (const auto &release = entry.release) {
         facts.append({QCoreApplication::translate("DetailView", "Nyeste version"),
                       release->version + QStringLiteral(" · ") + AppModel::dayString(release->day())});
         facts.append({QCoreApplication::translate("DetailView", "Størrelse"), EntryText::sizeText(release->size)});
         if (release->minimumSystem)
-            facts.append({QCoreApplication::translate("DetailView", "Kræver"), QCoreApplication::translate("DetailView", "macOS %1 eller nyere").arg(*release->minimumSystem)});
+            facts.append({QCoreApplication::translate("DetailView", "Kræver"), QCoreApplication::translate("DetailView", "Linux %1 eller nyere").arg(*release->minimumSystem)});
         if (release->architectures && !release->architectures->isEmpty())
-            facts.append({QCoreApplication::translate("DetailView", "Til Mac med"), architecturesText(*release->architectures)});
+            facts.append({QCoreApplication::translate("DetailView", "Til computere med"), architecturesText(*release->architectures)});
     }
     facts.append({QCoreApplication::translate("DetailView", "Udgiver"), catalog ? catalog->publisher.name : Udgiver::name()});
     const std::optional<QString> email = catalog ? catalog->publisher.email : std::nullopt;
@@ -135,7 +135,7 @@ QString DetailContent::systemNote(const Release &release, const AppVersion &syst
 {
     if (release.runs(system) || !release.minimumSystem)
         return {};
-    return QCoreApplication::translate("DetailView", "kræver et nyere system · macOS %1").arg(*release.minimumSystem);
+    return QCoreApplication::translate("DetailView", "kræver et nyere system · Linux %1").arg(*release.minimumSystem);
 }
 
 } // namespace kestu

@@ -57,8 +57,8 @@ public:
     // The releases of the notes section: prereleases only when wanted, highest first,
     // only those with notes.
     static QList<Release> releasesWithNotes(const CatalogApp &app, bool includingPrereleases);
-    // The mark of a release that does not run on `system` ("kræver et nyere system · macOS
-    // 14.0"), so that its notes do not read as offered; empty when it runs.
+    // The mark of a release that does not run on `system` ("kræver et nyere system · Linux
+    // 6.1"), so that its notes do not read as offered; empty when it runs.
     static QString systemNote(const Release &release, const AppVersion &system);
 
 signals:

@@ -88,7 +88,9 @@ Item {
             Layout.fillHeight: true
             contentWidth: availableWidth
             ScrollBar.vertical.policy: ScrollBar.AlwaysOn
+            ScrollBar.horizontal.policy: ScrollBar.AlwaysOff
             clip: true
+            Component.onCompleted: ScrollBar.vertical.Accessible.name = sheet.app.name || ""
 
             ColumnLayout {
                 width: scroll.availableWidth
@@ -98,6 +100,8 @@ Item {
 
                 Text {
                     objectName: "summary"
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
                     visible: details.summary !== ""
                     Layout.fillWidth: true
                     Layout.leftMargin: 22
@@ -135,6 +139,8 @@ Item {
                                     objectName: "fact"
                                     property string label: modelData.label
                                     property string value: modelData.value
+                                    Accessible.role: Accessible.StaticText
+                                    Accessible.name: label + ": " + value
                                     width: parent.width
                                     height: Math.max(34, valueText.implicitHeight + 12)
                                     spacing: 8
@@ -175,6 +181,9 @@ Item {
                         delegate: ColumnLayout {
                             required property var modelData
                             objectName: "release-" + modelData.version
+                            Accessible.role: Accessible.StaticText
+                            Accessible.name: qsTr("Version %1").arg(modelData.version)
+                            Accessible.description: modelData.notes
                             Layout.fillWidth: true
                             spacing: 3
                             RowLayout {

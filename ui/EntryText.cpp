@@ -39,7 +39,7 @@ QString statusTitle(const AppEntry &entry)
         return QCoreApplication::translate("EntryText", "Version %1 springes over").arg(
             entry.release ? entry.release->version : QString());
     case AppStatus::Kind::needsNewerSystem:
-        return QCoreApplication::translate("EntryText", "Kræver macOS %1").arg(entry.status.minimumSystem());
+        return QCoreApplication::translate("EntryText", "Kræver Linux %1").arg(entry.status.minimumSystem());
     }
     return {};
 }

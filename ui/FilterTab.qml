@@ -3,8 +3,8 @@ import QtQuick.Templates as T
 import Kestu.Ui
 
 // One filter tab: its title and count; the count on an accent capsule when it
-// highlights.
-T.AbstractButton {
+// highlights. A tab to assistive technology, selected while chosen.
+T.TabButton {
     id: control
 
     property string title
@@ -19,6 +19,7 @@ T.AbstractButton {
     padding: 0
     hoverEnabled: true
     focusPolicy: Qt.TabFocus
+    checked: isChosen
 
     contentItem: Item {
         Row {
@@ -60,6 +61,6 @@ T.AbstractButton {
 
     FocusRing { radius: 10 }
 
-    Accessible.role: Accessible.PageTab
     Accessible.name: title + " " + count
+    Accessible.onPressAction: control.clicked()
 }

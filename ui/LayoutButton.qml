@@ -2,8 +2,9 @@ import QtQuick
 import QtQuick.Templates as T
 import Kestu.Ui
 
-// One segment of the layout switch: a symbol, raised on a light fill when chosen.
-T.AbstractButton {
+// One segment of the layout switch: a symbol, raised on a light fill when chosen; to
+// assistive technology one of two radio buttons, named by its tooltip.
+T.RadioButton {
     id: control
 
     property string symbol
@@ -15,6 +16,7 @@ T.AbstractButton {
     padding: 0
     hoverEnabled: true
     focusPolicy: Qt.TabFocus
+    checked: isChosen
 
     contentItem: Item {
         Symbol {
@@ -36,6 +38,5 @@ T.AbstractButton {
 
     FocusRing { radius: 9 }
 
-    Accessible.role: Accessible.Button
     Accessible.name: title
 }

@@ -4,6 +4,8 @@ import Kestu.Model
 import Kestu.Ui
 
 // The main window's menu commands with their shortcuts (Ctrl where the Mac has Command).
+// Alt and a title's underlined letter open its menu; the arrow keys move on, Return or
+// Space choose.
 MenuBar {
     id: bar
 
@@ -21,8 +23,21 @@ MenuBar {
     palette.mid: Colors.edge
     palette.dark: Colors.edge
 
-    Menu {
-        title: "Kestu Vezuzudi"
+    // Assistive technology reads a title without its mnemonic mark.
+    delegate: MenuBarItem {
+        Accessible.name: text.replace("&", "")
+    }
+    component NamedMenu: Menu {
+        id: menu
+        Binding {
+            target: menu.contentItem && menu.contentItem.parent ? menu.contentItem.parent.Accessible : null
+            property: "name"
+            value: menu.title.replace("&", "")
+        }
+    }
+
+    NamedMenu {
+        title: "&Kestu Vezuzudi"
         Action {
             objectName: "aboutAction"
             text: qsTr("Om Kestu Vezuzudi")
@@ -42,8 +57,8 @@ MenuBar {
             onTriggered: Qt.quit()
         }
     }
-    Menu {
-        title: qsTr("Arkiv")
+    NamedMenu {
+        title: qsTr("&Arkiv")
         Action {
             objectName: "checkAction"
             text: qsTr("Søg efter opdateringer")
@@ -65,8 +80,8 @@ MenuBar {
             onTriggered: bar.Window.window.close()
         }
     }
-    Menu {
-        title: qsTr("Hjælp")
+    NamedMenu {
+        title: qsTr("&Hjælp")
         Action {
             text: qsTr("Kontakt support …")
             onTriggered: Udgiver.writeToSupport()

@@ -15,9 +15,17 @@ QUrl PublisherInfo::website() const { return Udgiver::website(); }
 QUrl PublisherInfo::privacy() const { return Udgiver::privacy(); }
 QUrl PublisherInfo::support() const { return Udgiver::support(); }
 
-QString PublisherInfo::credits(const QColor &textColor, const QColor &linkColor) const
+QStringList PublisherInfo::creditLines() const
 {
-    return Udgiver::credits(textColor, linkColor);
+    return Udgiver::creditLines();
+}
+
+QVariantList PublisherInfo::creditLinks() const
+{
+    QVariantList links;
+    for (const Udgiver::CreditLink &link : Udgiver::creditLinks())
+        links.append(QVariantMap{{QStringLiteral("title"), link.title}, {QStringLiteral("address"), link.address}});
+    return links;
 }
 
 void PublisherInfo::showAbout() const

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QColor>
+#include <QStringList>
+#include <QVariantList>
 #include <QObject>
 #include <QString>
 #include <QUrl>
@@ -20,6 +21,8 @@ class PublisherInfo : public QObject {
     Q_PROPERTY(QUrl website READ website CONSTANT)
     Q_PROPERTY(QUrl privacy READ privacy CONSTANT)
     Q_PROPERTY(QUrl support READ support CONSTANT)
+    Q_PROPERTY(QStringList creditLines READ creditLines CONSTANT)
+    Q_PROPERTY(QVariantList creditLinks READ creditLinks CONSTANT)
 
 public:
     explicit PublisherInfo(QObject *parent = nullptr);
@@ -30,8 +33,10 @@ public:
     QUrl website() const;
     QUrl privacy() const;
     QUrl support() const;
+    // The About panel's credits, and the links of their last line as {title, address}.
+    QStringList creditLines() const;
+    QVariantList creditLinks() const;
 
-    Q_INVOKABLE QString credits(const QColor &textColor, const QColor &linkColor) const;
     Q_INVOKABLE void showAbout() const;
     Q_INVOKABLE void writeToSupport() const;
     // Web addresses only (the About panel's and the row's links).

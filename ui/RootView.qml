@@ -23,6 +23,7 @@ Rectangle {
         id: windowState
         model: root.model
     }
+    ReturnPressesButtons {}
 
     ColumnLayout {
         anchors.fill: parent
@@ -69,6 +70,7 @@ Rectangle {
 
     SheetHost {
         objectName: "settingsSheet"
+        title: qsTr("Indstillinger")
         shown: root.model ? root.model.showsSettings : false
         sheetWidth: 500
         sheetHeight: 700
@@ -84,6 +86,7 @@ Rectangle {
 
     SheetHost {
         objectName: "detailSheet"
+        title: root.model && root.model.detailApp.name !== undefined ? root.model.detailApp.name : ""
         shown: root.model ? root.model.detailApp.appId !== undefined : false
         sheetWidth: 520
         sheetHeight: 600

@@ -52,6 +52,7 @@ Item {
         SettingSwitch {
             objectName: "switch-" + switchRow.setting
             text: switchRow.title
+            Accessible.description: switchRow.detail
             checked: sheet.settings[switchRow.setting]
             onToggled: {
                 sheet.settings[switchRow.setting] = checked
@@ -107,7 +108,9 @@ Item {
             Layout.fillHeight: true
             contentWidth: availableWidth
             ScrollBar.vertical.policy: ScrollBar.AlwaysOn
+            ScrollBar.horizontal.policy: ScrollBar.AlwaysOff
             clip: true
+            Component.onCompleted: ScrollBar.vertical.Accessible.name = qsTr("Indstillinger")
 
             ColumnLayout {
                 x: 22
@@ -127,7 +130,7 @@ Item {
                             textRole: "title"
                             valueRole: "value"
                             model: [
-                                { value: "auto", title: qsTr("Følg Mac'en") },
+                                { value: "auto", title: qsTr("Følg systemet") },
                                 { value: "da", title: "Dansk" },
                                 { value: "en", title: "English" },
                             ]
@@ -140,6 +143,17 @@ Item {
                             }
                             implicitHeight: 28
                             font.pixelSize: 13
+                            // Plain text, not the style's read-only field: assistive
+                            // technology sees one control, the named box.
+                            contentItem: Text {
+                                leftPadding: 8
+                                rightPadding: language.indicator ? language.indicator.width + 4 : 8
+                                text: language.displayText
+                                font: language.font
+                                color: Colors.ink
+                                verticalAlignment: Text.AlignVCenter
+                                elide: Text.ElideRight
+                            }
                             background: Rectangle {
                                 implicitWidth: 140
                                 radius: 6
@@ -193,7 +207,7 @@ Item {
                 Section {
                     title: qsTr("I baggrunden")
                     SwitchRow {
-                        title: qsTr("Bliv i menulinjen, når vinduet lukkes")
+                        title: qsTr("Bliv i statusområdet, når vinduet lukkes")
                         setting: "staysInMenuBar"
                     }
                     Divider {}
@@ -219,6 +233,7 @@ Item {
                     SectionLabel { title: qsTr("Udseende") }
                     Rectangle {
                         objectName: "appearanceSegments"
+                        Accessible.role: Accessible.Grouping
                         Accessible.name: qsTr("Udseende")
                         implicitWidth: segments.implicitWidth + 4
                         implicitHeight: 28
@@ -236,7 +251,8 @@ Item {
                                     { value: Settings.Appearance.dark, title: qsTr("Mørkt") },
                                     { value: Settings.Appearance.light, title: qsTr("Lyst") },
                                 ]
-                                delegate: T.AbstractButton {
+                                // Radio buttons to assistive technology, the chosen one checked.
+                                delegate: T.RadioButton {
                                     id: segment
                                     required property var modelData
                                     readonly property bool chosen: sheet.settings.appearance === modelData.value
@@ -244,11 +260,9 @@ Item {
                                     implicitWidth: label.implicitWidth + 24
                                     implicitHeight: 24
                                     focusPolicy: Qt.TabFocus
-                                    checkable: false
+                                    checked: chosen
                                     onClicked: sheet.settings.appearance = modelData.value
-                                    Accessible.role: Accessible.RadioButton
                                     Accessible.name: modelData.title
-                                    Accessible.checked: chosen
                                     FocusRing { radius: 8 }
                                     background: Rectangle {
                                         radius: 5

@@ -12,6 +12,8 @@ T.Popup {
     property Component sheet
     property real sheetWidth: 520
     property real sheetHeight: 600
+    // What assistive technology calls the sheet.
+    property string title
     signal dismissed()
 
     parent: T.Overlay.overlay
@@ -39,6 +41,13 @@ T.Popup {
     readonly property FocusTrap focusTrap: FocusTrap {
         scope: host.contentItem
         active: host.opened
+    }
+
+    // A popup takes no attached properties of its own: its item carries the name.
+    Binding {
+        target: host.contentItem && host.contentItem.parent ? host.contentItem.parent.Accessible : null
+        property: "name"
+        value: host.title
     }
 
     contentItem: Loader {

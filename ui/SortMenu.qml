@@ -57,6 +57,7 @@ T.AbstractButton {
     FocusRing { radius: 7 }
     Accessible.role: Accessible.ButtonMenu
     Accessible.name: qsTr("Sortér efter")
+    Accessible.description: control.decisions ? control.decisions.sortTitle : ""
 
     onClicked: menu.popup(control, 0, control.height + 4)
 

@@ -21,6 +21,9 @@ Rectangle {
     }
     readonly property real capsuleOpacity: isUpdate ? 0.14 : 0.10
 
+    Accessible.role: Accessible.StaticText
+    Accessible.name: Texts.statusTitle(entry)
+
     implicitWidth: row.implicitWidth + 18
     implicitHeight: 22
     radius: height / 2

@@ -2,9 +2,15 @@ import QtQuick
 import QtQuick.Templates as T
 import Kestu.Ui
 
-// A pop-up menu in the window's colours.
+// A pop-up menu in the window's colours; assistive technology names it by its title.
 T.Menu {
     id: control
+
+    Binding {
+        target: control.contentItem && control.contentItem.parent ? control.contentItem.parent.Accessible : null
+        property: "name"
+        value: control.title
+    }
 
     implicitWidth: Math.max(implicitBackgroundWidth + leftInset + rightInset,
                             contentWidth + leftPadding + rightPadding)

@@ -18,6 +18,11 @@ T.MenuItem {
     leftPadding: 24
     rightPadding: 14
     hoverEnabled: true
+    // The arrow keys move the focus along the items, so assistive technology follows;
+    // it can choose an item as a click does.
+    focusPolicy: Qt.StrongFocus
+    onHighlightedChanged: if (highlighted && !caption) forceActiveFocus(Qt.TabFocusReason)
+    Accessible.onPressAction: control.clicked()
 
     contentItem: Text {
         id: label

@@ -53,6 +53,7 @@ Rectangle {
             objectName: "launcherButton"
             visible: bar.decisions ? !bar.decisions.launcherBusy : true
             text: qsTr("Opdater og genstart")
+            Accessible.description: bar.decisions ? bar.decisions.launcherTitle : ""
             buttonHeight: 26
             fills: false
             onClicked: bar.model.install("kestulauncher")

@@ -48,7 +48,7 @@ QString InstallError::message() const
     case Kind::wrongPublisher:
         return QCoreApplication::translate(
             "InstallError",
-            "Appen er ikke signeret af QuorelApps og notariseret hos Apple. Den er ikke installeret.");
+            "Appen er ikke signeret af QuorelApps og notariseret. Den er ikke installeret.");
     case Kind::linkOutside:
         return QCoreApplication::translate("InstallError",
                                            "Den hentede fil indeholder en henvisning, der peger ud af den (%1). "

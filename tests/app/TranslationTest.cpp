@@ -1,5 +1,5 @@
 // The English string table covers every Danish source text of the program, with the
-// same placeholders.
+// same placeholders, and none of them names the platform the texts were first written for.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -78,6 +78,20 @@ TEST(Translation, EverySourceTextHasAnEnglishText)
     }
     // Nothing in the committed table is left over from removed texts.
     EXPECT_EQ(readTs(KESTU_SOURCE_DIR "/i18n/kestulauncher_en.ts").size(), messages.size());
+}
+
+// The window runs on Linux: its texts say "computer", "systemet", "mappe" and "statusområdet"
+// (README, "Words of this platform").
+TEST(Translation, NoTextNamesAnotherPlatform)
+{
+    static const QRegularExpression otherPlatform(
+        "\\b(Mac|Macs|macOS|OS X|Finder|Apple|menulinje\\w*|menu bar)\\b");
+    const QList<Message> messages = readTs(KESTU_SOURCE_DIR "/i18n/kestulauncher_en.ts");
+    ASSERT_FALSE(messages.isEmpty());
+    for (const Message &m : messages) {
+        for (const QString &text : {m.source, m.translation})
+            EXPECT_FALSE(otherPlatform.match(text).hasMatch()) << m.context.toStdString() << ": " << text.toStdString();
+    }
 }
 
 } // namespace

@@ -95,8 +95,8 @@ TEST_F(SelfTestEndToEnd, AnotherTeamsReleaseFails)
     const Outcome outcome = selfTest(site.folder() + "/katalog.json");
     EXPECT_EQ(outcome.status, 1) << outcome.output.toStdString();
     EXPECT_TRUE(outcome.output.contains(
-        "FEJL  Fremmed 1.0: installeret, signaturen hel — Appen er ikke signeret af QuorelApps og notariseret hos "
-        "Apple. Den er ikke installeret.\n"))
+        "FEJL  Fremmed 1.0: installeret, signaturen hel — Appen er ikke signeret af QuorelApps og notariseret. "
+        "Den er ikke installeret.\n"))
         << outcome.output.toStdString();
     EXPECT_TRUE(outcome.output.endsWith(" fejl.\n"));
 }

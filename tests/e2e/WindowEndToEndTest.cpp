@@ -4,9 +4,11 @@
 // the tray, and the tray menu's last item ends it.
 #include "XScreen.h"
 #include "install/BundleSeal.h"
+#include "support/Nginx.h"
 #include "support/PublishedSite.h"
 #include "support/TestArchives.h"
 #include "support/TestPki.h"
+#include "support/TestTls.h"
 
 #include <gtest/gtest.h>
 
@@ -216,7 +218,7 @@ TEST_F(WindowEndToEnd, SheetsShortcutsAndTheTray)
     const QImage settings = screenWhen(opened);
     save(settings, "settings");
     EXPECT_GT(difference(start, settings, centre), 0.2);
-    // "Bliv i menulinjen" (where the sheet host puts it) off takes the icon out of the
+    // "Bliv i statusområdet" (where the sheet host puts it) off takes the icon out of the
     // tray, on brings it back.
     xdotool({"mousemove", "--window", window, "787", "455", "click", "1"});
     EXPECT_TRUE(QTest::qWaitFor([&] { return trayIcon().isEmpty(); }, 5000));
@@ -509,6 +511,188 @@ TEST_F(WindowEndToEnd, SelfUpdateSwapsTheLaunchersOwnBundleAndLeavesOneLauncherO
     save(screen(), "self-update-after");
     ::kill(pid_t(running.first()), SIGTERM);
     EXPECT_TRUE(QTest::qWaitFor([&] { return launchersWith(programs).isEmpty(); }, 10000));
+}
+
+namespace {
+
+// What the accessibility tree script printed, and its exit status.
+struct Reading {
+    int status = -1;
+    QString output;
+};
+
+} // namespace
+
+// The window as a screen reader reads it: the program on a session bus of its own with
+// the accessibility bus, the tree read through AT-SPI by tests/e2e/accessibility_tree.py.
+// Every shown control of the window, the settings, a detail sheet, the removal question
+// and About has a name; and a user who only has the keyboard installs an app.
+class AssistiveTechnology : public WindowEndToEnd {
+protected:
+    void SetUp() override
+    {
+        QProcess probe;
+        probe.start("/usr/bin/python3", {"-c", "import pyatspi"});
+        if (!probe.waitForFinished(30000) || probe.exitCode() != 0
+            || QStandardPaths::findExecutable("dbus-daemon").isEmpty())
+            GTEST_SKIP() << "python3-pyatspi or dbus-daemon is not installed (scripts/setup installs them)";
+        WindowEndToEnd::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        for (const char *folder : {"config", "cache", "data", "run"})
+            QDir().mkpath(m_home.filePath(folder));
+        // The accessibility bus puts its socket in the runtime folder: a private one.
+        QFile::setPermissions(m_home.filePath("run"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        m_environment.insert("XDG_CONFIG_HOME", m_home.filePath("config"));
+        m_environment.insert("XDG_CACHE_HOME", m_home.filePath("cache"));
+        m_environment.insert("XDG_DATA_HOME", m_home.filePath("data"));
+        m_environment.insert("XDG_RUNTIME_DIR", m_home.filePath("run"));
+        m_bus.setProcessEnvironment(m_environment);
+        m_bus.start("dbus-daemon", {"--session", "--nofork", "--print-address=1"});
+        ASSERT_TRUE(QTest::qWaitFor([&] { return m_bus.canReadLine(); }, 10000)) << "no session bus";
+        m_environment.insert("DBUS_SESSION_BUS_ADDRESS", QString::fromUtf8(m_bus.readLine().trimmed()));
+        m_environment.insert("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
+        m_environment.insert("KESTU_ANCHORS", TestPki::shared().anchors());
+        m_environment.insert("SSL_CERT_FILE", m_authority.certificateFile());
+        m_environment.insert("no_proxy", "127.0.0.1,localhost");
+        m_environment.insert("NO_PROXY", "127.0.0.1,localhost");
+    }
+
+    void TearDown() override
+    {
+        WindowEndToEnd::TearDown();
+        // The accessibility bus and its registry end with the session bus they serve.
+        if (m_bus.state() != QProcess::NotRunning) {
+            m_bus.terminate();
+            m_bus.waitForFinished(5000);
+        }
+    }
+
+    Reading assistive(const QStringList &arguments)
+    {
+        QProcess reader;
+        reader.setProcessEnvironment(m_environment);
+        reader.start("/usr/bin/python3",
+                     QStringList{KESTU_ACCESSIBILITY_TREE, "Kestu Vezuzudi"} + arguments + QStringList{"--wait", "20"});
+        reader.waitForFinished(60000);
+        return {reader.exitCode(), QString::fromUtf8(reader.readAllStandardOutput() + reader.readAllStandardError())};
+    }
+
+    // The control that has the keyboard's focus, as "role: name".
+    QString focused() { return assistive({"focused"}).output.trimmed(); }
+    // Whether the focus comes to `control` (a screen reader hears of it a moment after
+    // the key).
+    bool focusComes(const QString &control)
+    {
+        return QTest::qWaitFor([&] { return focused() == control; }, 5000);
+    }
+
+    // Tab until the screen reader names `control` as focused; false when it never comes.
+    bool tabTo(const QString &control)
+    {
+        for (int i = 0; i < 40; ++i) {
+            xdotool({"key", "Tab"});
+            if (focused() == control)
+                return true;
+        }
+        return false;
+    }
+
+    // The tree has a name on every shown control and shows the expected ones.
+    void expectTree(const char *what, const QStringList &expected)
+    {
+        Reading tree;
+        // What a window draws comes to the tree a moment later.
+        QTest::qWaitFor([&] {
+            tree = assistive(QStringList{"tree", "--expect"} + expected);
+            return tree.status != 3;
+        }, 10000);
+        save(screen(), QString("accessible-") + what);
+        EXPECT_EQ(tree.status, 0) << what << ":\n" << tree.output.toStdString();
+    }
+
+    QTemporaryDir m_home;
+    QProcess m_bus;
+    TrustedCertificateAuthority m_authority;
+};
+
+TEST_F(AssistiveTechnology, EveryControlIsNamedAndTheKeyboardAloneInstallsAnApp)
+{
+    m_site.addApp("alfa", "Alfa", {{"1.0"}});
+    m_site.addApp("beta", "Beta", {{"2.0"}});
+    m_site.write();
+    Nginx nginx(m_site.folder(), m_authority);
+    m_app.setProcessEnvironment(m_environment);
+    m_app.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    m_app.start(KESTU_EXECUTABLE, {"-katalog", nginx.address(), "-programmer", m_apps.path(), "-sprog", "da",
+                                   "-menulinje", "NO"});
+    ASSERT_TRUE(m_app.waitForStarted());
+    const QString window = awaitWindow();
+    ASSERT_FALSE(window.isEmpty()) << "no window";
+    // The keyboard's focus without a click.
+    xdotool({"windowfocus", "--sync", window});
+
+    expectTree("window", {"radio button:Vis som gitter", "push button:Søg efter opdateringer", "page tab:Alle 2",
+                          "push button:Sortér efter", "text:Søg i apps", "panel:Alfa", "push button:Mere om Alfa",
+                          "push button:Installér", "link:Quorel Media"});
+
+    // Tab goes through the controls in reading order, from the top bar down.
+    const QStringList order{"radio button: Vis som gitter", "radio button: Vis som tabel",
+                            "push button: Søg efter opdateringer", "push button: Indstillinger", "page tab: Alle 2"};
+    for (const QString &control : order) {
+        xdotool({"key", "Tab"});
+        EXPECT_TRUE(focusComes(control)) << control.toStdString() << ", not " << focused().toStdString();
+    }
+
+    xdotool({"key", "ctrl+comma"});
+    expectTree("settings", {"dialog:Indstillinger", "combo box:Sprog", "check box:Søg selv efter opdateringer",
+                            "check box:Bliv i statusområdet, når vinduet lukkes", "radio button:Mørkt",
+                            "push button:Færdig"});
+    xdotool({"key", "Escape"});
+
+    // The details of Alfa: its "…" menu by Tab and Return, then its first item.
+    ASSERT_TRUE(tabTo("push button: Mere om Alfa")) << focused().toStdString();
+    xdotool({"key", "Return"});
+    EXPECT_TRUE(QTest::qWaitFor([&] { return focused().startsWith("popup menu: Alfa"); }, 5000));
+    xdotool({"key", "Down"});
+    EXPECT_TRUE(focusComes("menu item: Om Alfa")) << focused().toStdString();
+    xdotool({"key", "Return"});
+    expectTree("details", {"dialog:Alfa", "label:Kan installeres", "push button:Luk", "push button:Installér"});
+    xdotool({"key", "Escape"});
+
+    // The task: Tab to Alfa's "Installér" and press Return; Alfa is installed.
+    ASSERT_TRUE(tabTo("push button: Installér")) << focused().toStdString();
+    xdotool({"key", "Return"});
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QFile::exists(m_apps.filePath("Alfa.app/Contents/Info.plist")); }, 60000))
+        << "Alfa was not installed";
+
+    // The removal question, through the menu of the installed app as a screen reader
+    // chooses an item.
+    ASSERT_TRUE(tabTo("push button: Mere om Alfa")) << focused().toStdString();
+    xdotool({"key", "Return"});
+    EXPECT_EQ(assistive({"press", "menu item:Fjern Alfa …"}).status, 0);
+    expectTree("question", {"dialog:Vil du fjerne Alfa?", "push button:Annuller", "push button:Læg i papirkurven"});
+    EXPECT_TRUE(focusComes("push button: Læg i papirkurven")) << focused().toStdString();
+    xdotool({"key", "Escape"});
+    EXPECT_TRUE(QFile::exists(m_apps.filePath("Alfa.app/Contents/Info.plist")));
+
+    // About, from the menu bar by keyboard: Alt+K, Down, Return. Tab reaches its links.
+    xdotool({"key", "alt+k"});
+    EXPECT_TRUE(QTest::qWaitFor([&] { return focused().startsWith("popup menu: Kestu Vezuzudi"); }, 5000))
+        << focused().toStdString();
+    xdotool({"key", "Down"});
+    xdotool({"key", "Return"});
+    expectTree("about", {"frame:Om Kestu Vezuzudi", "label:Kestu Vezuzudi", "link:quorelmedia.dk", "link:Support",
+                         "link:Privatliv"});
+    const QString about = xdotool({"search", "--onlyvisible", "--name", "^Om Kestu Vezuzudi$"});
+    ASSERT_FALSE(about.isEmpty());
+    xdotool({"windowfocus", "--sync", about});
+    xdotool({"key", "Tab"});
+    EXPECT_TRUE(focusComes("link: quorelmedia.dk")) << focused().toStdString();
+    save(screen(), "accessible-about-focus");
+    xdotool({"key", "Escape"});
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return xdotool({"search", "--onlyvisible", "--name", "^Om Kestu Vezuzudi$"}).isEmpty(); }, 5000));
 }
 
 TEST_F(WindowEndToEnd, LoginLaunchWithoutTheMenuBarSettingShowsTheWindow)

@@ -35,13 +35,13 @@ TEST(Udgiver, VersionFallsBackToZeroPointOne)
 
 TEST(Udgiver, MailCarriesTheFullSystemVersion)
 {
-    EXPECT_EQ(Udgiver::mailSubject("1.2", AppVersion("14.5")), "Kestu Vezuzudi 1.2 (macOS 14.5.0)");
-    EXPECT_EQ(Udgiver::mailSubject("0.1", AppVersion("6.1.0")), "Kestu Vezuzudi 0.1 (macOS 6.1.0)");
+    EXPECT_EQ(Udgiver::mailSubject("1.2", AppVersion("14.5")), "Kestu Vezuzudi 1.2 (Linux 14.5.0)");
+    EXPECT_EQ(Udgiver::mailSubject("0.1", AppVersion("6.1.0")), "Kestu Vezuzudi 0.1 (Linux 6.1.0)");
     const QUrl mail = Udgiver::supportMail("1.2", AppVersion("14.5.0"));
     EXPECT_EQ(mail.scheme(), "mailto");
     EXPECT_EQ(mail.path(), Udgiver::supportAddress());
-    EXPECT_EQ(QUrlQuery(mail).queryItemValue("subject", QUrl::FullyDecoded), "Kestu Vezuzudi 1.2 (macOS 14.5.0)");
-    EXPECT_TRUE(mail.toString(QUrl::FullyEncoded).contains("subject=Kestu%20Vezuzudi%201.2%20(macOS%2014.5.0)"));
+    EXPECT_EQ(QUrlQuery(mail).queryItemValue("subject", QUrl::FullyDecoded), "Kestu Vezuzudi 1.2 (Linux 14.5.0)");
+    EXPECT_TRUE(mail.toString(QUrl::FullyEncoded).contains("subject=Kestu%20Vezuzudi%201.2%20(Linux%2014.5.0)"));
 }
 
 TEST(Udgiver, CreditsAreThreeLines)
@@ -51,9 +51,13 @@ TEST(Udgiver, CreditsAreThreeLines)
     EXPECT_EQ(lines[0], "Hent Kestu-apps, og hold dem opdateret.");
     EXPECT_EQ(lines[1], "Udgivet af QuorelApps");
     EXPECT_EQ(lines[2], Udgiver::hostText() + "  \u00b7  Support  \u00b7  Privatliv");
-    const QString html = Udgiver::credits(Qt::gray, Qt::blue);
-    EXPECT_EQ(html.count("<a href="), 3);
-    EXPECT_TRUE(html.contains(Udgiver::support("da").toString()));
+    // The last line is the three links, each leading to its own page.
+    const QList<Udgiver::CreditLink> links = Udgiver::creditLinks();
+    ASSERT_EQ(links.size(), 3);
+    EXPECT_EQ((QStringList{links[0].title, links[1].title, links[2].title}.join("  \u00b7  ")), lines[2]);
+    EXPECT_EQ(links[0].address, Udgiver::website("da"));
+    EXPECT_EQ(links[1].address, Udgiver::support("da"));
+    EXPECT_EQ(links[2].address, Udgiver::privacy("da"));
 }
 
 } // namespace

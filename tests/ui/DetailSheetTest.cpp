@@ -48,10 +48,10 @@ TEST(DetailFacts, AllSevenWithTheirValues)
     catalog.publisher.email = "hjaelp@vezu.example";
     const auto facts = DetailContent::factsOf(entry, catalog);
     EXPECT_EQ(labels(facts),
-              (QStringList{"På denne Mac", "Nyeste version", "Størrelse", "Kræver", "Til Mac med", "Udgiver", "Support"}));
+              (QStringList{"På denne computer", "Nyeste version", "Størrelse", "Kræver", "Til computere med", "Udgiver", "Support"}));
     EXPECT_EQ(facts[0].value, "Version 1.5");
     EXPECT_EQ(facts[1].value, "2.0 · " + AppModel::dayString(entry.release->day()));
-    EXPECT_EQ(facts[3].value, "macOS 13.0 eller nyere");
+    EXPECT_EQ(facts[3].value, "Linux 13.0 eller nyere");
     EXPECT_EQ(facts[4].value, "Apple Silicon og Intel");
     EXPECT_EQ(facts[6].value, "hjaelp@vezu.example");
 }
@@ -96,8 +96,8 @@ TEST(DetailReleases, MarkedWhenTheyNeedANewerSystem)
         {std::nullopt, ""},
         {"13.0", ""},
         {"14.6", ""},
-        {"14.6.1", "kræver et nyere system · macOS 14.6.1"},
-        {"15", "kræver et nyere system · macOS 15"},
+        {"14.6.1", "kræver et nyere system · Linux 14.6.1"},
+        {"15", "kræver et nyere system · Linux 15"},
     };
     for (const Case &c : cases) {
         Release release;
@@ -134,7 +134,7 @@ TEST_F(DetailSheetView, OpensWithDetailAndEscapeCloses)
     EXPECT_EQ(item("detailName")->property("text").toString(), "alfa");
     EXPECT_TRUE(item("summary")->isVisible());
     EXPECT_EQ(factLabels(),
-              (QStringList{"Nyeste version", "Størrelse", "Til Mac med", "Udgiver", "Support"}));
+              (QStringList{"Nyeste version", "Størrelse", "Til computere med", "Udgiver", "Support"}));
     EXPECT_FALSE(item("releaseNotes")->isVisible());
 
     QTest::keyClick(window.window(), Qt::Key_Escape);
@@ -148,13 +148,13 @@ TEST_F(DetailSheetView, EmptySummaryIsLeftOutAndNotesListHighestFirst)
     model().setDetail("beta");
     ASSERT_TRUE(QTest::qWaitFor([&] { return window.evaluate("host.opened").toBool(); }));
     EXPECT_FALSE(item("summary")->isVisible());
-    EXPECT_EQ(window.evaluate("host.contentItem.item.content.facts.find(f => f.label === 'Til Mac med').value").toString(), "Intel");
+    EXPECT_EQ(window.evaluate("host.contentItem.item.content.facts.find(f => f.label === 'Til computere med').value").toString(), "Intel");
 
     model().setDetail("delta");
     ASSERT_TRUE(QTest::qWaitFor([&] { return item("detailName")->property("text") == "Delta"; }));
     EXPECT_TRUE(item("releaseNotes")->isVisible());
     EXPECT_EQ(window.evaluate("host.contentItem.item.content.releases.map(r => r.version).join(',')").toString(), "1.2,1.0");
-    EXPECT_EQ(factLabels().first(), "På denne Mac");
+    EXPECT_EQ(factLabels().first(), "På denne computer");
     EXPECT_TRUE(factLabels().contains("Kræver"));
     EXPECT_EQ(window.evaluate("host.contentItem.item.content.facts.find(f => f.label === 'Udgiver').value").toString(),
               "Vezu Udgivelser");
@@ -198,7 +198,7 @@ TEST_F(DetailSheetView, ReleaseForANewerSystemIsMarkedInTheNotes)
     };
     ASSERT_NE(note("2.1"), nullptr);
     EXPECT_TRUE(note("2.1")->isVisible());
-    EXPECT_EQ(note("2.1")->property("text").toString(), "kræver et nyere system · macOS 999.0");
+    EXPECT_EQ(note("2.1")->property("text").toString(), "kræver et nyere system · Linux 999.0");
     for (const char *runs : {"1.2", "1.0"}) {
         ASSERT_NE(note(runs), nullptr);
         EXPECT_FALSE(note(runs)->isVisible()) << runs;

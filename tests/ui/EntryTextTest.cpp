@@ -54,7 +54,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "Installeret · nyeste version", "1.2", "Version 1.2 · – · 2 MB"},
         TextCase{"updateAvailable", vuzoEntry({{"1.3", {}, "2025-01-02", 1'234'567'890}}, "1.2"), "Opdatering klar",
                  "1.2 → 1.3", "Version 1.2 → 1.3 · 2. jan. 2025 · 1,23 GB"},
-        TextCase{"needsNewerSystem", vuzoEntry({{"3.0", "15.1", {}, 999'500}}), "Kræver macOS 15.1", "3.0",
+        TextCase{"needsNewerSystem", vuzoEntry({{"3.0", "15.1", {}, 999'500}}), "Kræver Linux 15.1", "3.0",
                  "Version 3.0 · – · 1 MB"}),
     [](const auto &info) { return std::string(info.param.name); });
 
@@ -64,7 +64,7 @@ TEST(EntryTextsInEnglish, FollowTheInterfaceLanguage)
     const AppEntry update = vuzoEntry({{"1.3", {}, "2025-01-02", 12'345'678}}, "1.2");
     EXPECT_EQ(EntryText::statusTitle(update), "Update ready");
     EXPECT_EQ(EntryText::factsLine(update), "Version 1.2 → 1.3 · Jan 2, 2025 · 12.3 MB");
-    EXPECT_EQ(EntryText::statusTitle(vuzoEntry({{"3.0", "15"}})), "Requires macOS 15");
+    EXPECT_EQ(EntryText::statusTitle(vuzoEntry({{"3.0", "15"}})), "Requires Linux 15");
     EXPECT_EQ(EntryText::factsLine(vuzoEntry({})), "Not released yet");
 }
 

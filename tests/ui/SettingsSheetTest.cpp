@@ -126,7 +126,7 @@ TEST_F(SettingsSheetView, LanguageShowsTheSavedChoiceWhenTheSheetOpens)
     const struct {
         const char *saved;
         const char *shown;
-    } cases[] = {{"da", "Dansk"}, {"en", "English"}, {nullptr, "Følg Mac'en"}};
+    } cases[] = {{"da", "Dansk"}, {"en", "English"}, {nullptr, "Følg systemet"}};
     for (const auto &c : cases) {
         if (c.saved)
             Defaults::standard().setValue("sprog", QString::fromLatin1(c.saved));

@@ -295,7 +295,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "Colors.secondary"},
         BadgeCase{"updateAvailable", vuzoEntry({{"1.1"}}, "1.0"), "Opdatering klar", "Colors.accent", 0.14,
                   "Colors.accent"},
-        BadgeCase{"needsNewerSystem", vuzoEntry({{"2.0", "15"}}), "Kræver macOS 15", "Colors.warning", 0.10,
+        BadgeCase{"needsNewerSystem", vuzoEntry({{"2.0", "15"}}), "Kræver Linux 15", "Colors.warning", 0.10,
                   "Colors.secondary"}),
     [](const auto &info) { return std::string(info.param.name); });
 

@@ -7,6 +7,7 @@
 #include "model/AppListModel.h"
 #include "model/AppModel.h"
 #include "model/AppSettings.h"
+#include "model/Udgiver.h"
 #include "desktop/Defaults.h"
 #include "platform/PropertyList.h"
 #include "support/Eventually.h"
@@ -20,6 +21,7 @@
 #include <QDir>
 #include <QProcess>
 #include <QQmlContext>
+#include <QQmlExpression>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -833,7 +835,10 @@ TEST_F(WindowKeys, TabStaysInsideAnOpenSheetOrDialog)
         {"confirmation", [](AppModel &m) { m.askToUninstall("tavi"); }},
     };
     open();
+    // Marked in both appearances.
+    for (const char *appearance : {"dark", "light"})
     for (const Case &c : cases) {
+        m_view->evaluate(QString("Colors.appearance = '%1'").arg(appearance));
         // Focus starts on a control of the window behind.
         click(item("searchField"));
         c.show(*m_model);
@@ -918,6 +923,71 @@ TEST_F(WindowKeys, KeyboardFocusIsMarkedOnEveryControlInBothAppearances)
         // The top bar, the tabs, the sort menu, the search field and every card's controls.
         EXPECT_GE(visited.size(), 15) << appearance;
     }
+}
+
+// Return presses the button that has the keyboard's focus, as Space does, on any desktop;
+// in the settings a focused button keeps Return from "Færdig", which takes it otherwise.
+TEST_F(WindowKeys, ReturnPressesTheFocusedButton)
+{
+    open();
+    // The filter tab "Opdateringer", reached with Tab.
+    QQuickItem *updates = item("filterTab2");
+    for (int i = 0; i < 20 && !updates->hasActiveFocus(); ++i)
+        press(Qt::Key_Tab);
+    ASSERT_TRUE(updates->hasActiveFocus());
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
+        m_model->setFilter(Filter::all);
+        press(key);
+        EXPECT_EQ(m_model->filter(), Filter::updates) << int(key);
+    }
+
+    m_model->setShowsSettings(true);
+    QObject *sheet = popup("settingsSheet");
+    ASSERT_TRUE(waitOpened(sheet));
+    // No button has focus: Return is "Færdig".
+    press(Qt::Key_Return);
+    EXPECT_FALSE(m_model->showsSettings());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !sheet->property("visible").toBool(); }));
+    m_model->setShowsSettings(true);
+    ASSERT_TRUE(waitOpened(sheet));
+    QQuickItem *dark = descendant(contentOf(sheet), "appearance-" + QString::number(int(Appearance::dark)));
+    ASSERT_NE(dark, nullptr);
+    for (int i = 0; i < 30 && !dark->hasActiveFocus(); ++i)
+        press(Qt::Key_Tab);
+    ASSERT_TRUE(dark->hasActiveFocus());
+    press(Qt::Key_Return);
+    EXPECT_EQ(m_settings->appearance(), Appearance::dark);
+    EXPECT_TRUE(m_model->showsSettings()) << "Return on a button closed the sheet";
+    press(Qt::Key_Escape);
+}
+
+// About's three links are reached with Tab, marked in both appearances, and open their
+// pages with Return.
+TEST_F(WindowKeys, AboutLinksTakeTheKeyboard)
+{
+    OpenedAddresses opened;
+    QQmlComponent component(&m_engine, QUrl("qrc:/qt/qml/Kestu/Ui/AboutWindow.qml"));
+    std::unique_ptr<QQuickWindow> about(qobject_cast<QQuickWindow *>(component.create()));
+    ASSERT_NE(about, nullptr) << component.errorString().toStdString();
+    about->show();
+    about->requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(about.get()));
+    for (const char *appearance : {"dark", "light"}) {
+        QQmlExpression(m_engine.rootContext(), nullptr, QString("Colors.appearance = '%1'").arg(appearance)).evaluate();
+        for (int i = 0; i < 3; ++i) {
+            QTest::keyClick(about.get(), Qt::Key_Tab);
+            settle();
+            QQuickItem *link = descendant(about->contentItem(), "creditLink" + QString::number(i));
+            ASSERT_NE(link, nullptr);
+            EXPECT_TRUE(link->hasActiveFocus()) << i << ", " << appearance;
+            QQuickItem *ring = ringOf(link);
+            EXPECT_TRUE(ring && ring->isVisible()) << i << ", " << appearance;
+        }
+    }
+    QTest::keyClick(about.get(), Qt::Key_Return);
+    settle();
+    ASSERT_EQ(opened.taken.size(), 1);
+    EXPECT_EQ(opened.taken.first(), Udgiver::privacy());
 }
 
 TEST_F(WindowKeys, EscapeInTheSearchFieldClearsIt)

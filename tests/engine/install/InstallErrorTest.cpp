@@ -45,7 +45,7 @@ INSTANTIATE_TEST_SUITE_P(
         MessageCase{InstallError::noApp(), "noApp", "Der var ingen app i den hentede fil."},
         MessageCase{InstallError::notSigned(), "notSigned", "Appen er ikke signeret. Den er ikke installeret."},
         MessageCase{InstallError::wrongPublisher(), "wrongPublisher",
-                    "Appen er ikke signeret af QuorelApps og notariseret hos Apple. Den er ikke installeret."}),
+                    "Appen er ikke signeret af QuorelApps og notariseret. Den er ikke installeret."}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(InstallError, InsertedValuesAreNotReadAsPlaceholders)
