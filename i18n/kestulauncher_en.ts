@@ -46,6 +46,10 @@
         <source>Kan ikke installeres på denne computer</source>
         <translation>Cannot be installed on this computer</translation>
     </message>
+    <message>
+        <source>Vis opdateringen igen</source>
+        <translation>Show the Update Again</translation>
+    </message>
 </context>
 <context>
     <name>AppGrid</name>
@@ -83,6 +87,14 @@
     <message>
         <source>Vis i mappe</source>
         <translation>Show in Folder</translation>
+    </message>
+    <message>
+        <source>Spring denne version over</source>
+        <translation>Skip This Version</translation>
+    </message>
+    <message>
+        <source>Vis opdateringen igen</source>
+        <translation>Show the Update Again</translation>
     </message>
 </context>
 <context>
@@ -343,6 +355,10 @@
     <message>
         <source>Kræver Linux %1</source>
         <translation>Requires Linux %1</translation>
+    </message>
+    <message>
+        <source>Version %1 springes over</source>
+        <translation>Version %1 is skipped</translation>
     </message>
 </context>
 <context>

@@ -121,6 +121,7 @@ Item {
             case AppStatus.Kind.comingSoon: return comingSoonButton
             case AppStatus.Kind.upToDate: return openButton
             case AppStatus.Kind.updateAvailable: return updateButtons
+            case AppStatus.Kind.updateSkipped: return skippedButtons
             default: return needsNewerSystemButton
             }
         }
@@ -189,6 +190,28 @@ Item {
                 onClicked: area.appModel.open(area.appId)
             }
             ContinueNote { shown: area.canContinue && !area.compact }
+        }
+    }
+    // A skipped update: the app opens as usual, and the skip can be taken back here.
+    Component {
+        id: skippedButtons
+        RowLayout {
+            spacing: 8
+            QuietButtonStyle {
+                objectName: "open"
+                text: qsTr("Åbn")
+                buttonHeight: area.buttonHeight
+                fills: area.compact
+                onClicked: area.appModel.open(area.appId)
+            }
+            QuietButtonStyle {
+                objectName: "showUpdateAgain"
+                visible: !area.compact
+                text: qsTr("Vis opdateringen igen")
+                buttonHeight: area.buttonHeight
+                fills: true
+                onClicked: area.appModel.showUpdateAgain(area.appId)
+            }
         }
     }
     Component {

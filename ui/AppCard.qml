@@ -101,6 +101,7 @@ Rectangle {
                 hasWebsite: card.hasWebsite
                 canReinstall: card.canReinstall
                 canRemove: card.canRemove
+                status: card.status
             }
         }
 
@@ -108,7 +109,7 @@ Rectangle {
 
         Row {
             spacing: 10
-            StatusBadge { entry: card.entry }
+            StatusBadge { objectName: "statusBadge"; entry: card.entry }
         }
 
         Text {

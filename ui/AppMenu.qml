@@ -3,8 +3,8 @@ import QtQuick.Templates as T
 import Kestu.Model
 import Kestu.Ui
 
-// The ellipsis menu of an app: details, reveal, website, reinstall, remove; each item
-// shown only when the model says it applies.
+// The ellipsis menu of an app: details, reveal, website, skipping an update or taking the
+// skip back, reinstall, remove; each item shown only when the model says it applies.
 T.AbstractButton {
     id: control
 
@@ -15,6 +15,9 @@ T.AbstractButton {
     property bool hasWebsite
     property bool canReinstall
     property bool canRemove
+    property int status: -1
+    readonly property bool offersUpdate: status === AppStatus.Kind.updateAvailable
+    readonly property bool skipsUpdate: status === AppStatus.Kind.updateSkipped
     // Made at the first click: most cards never open their menu.
     property StyledMenu menu: null
 
@@ -73,6 +76,19 @@ T.AbstractButton {
                 visible: control.hasWebsite
                 text: qsTr("Hjemmeside")
                 onTriggered: control.appModel.openWebsite(control.appId)
+            }
+            StyledMenuSeparator { visible: control.offersUpdate || control.skipsUpdate }
+            StyledMenuItem {
+                objectName: "skipVersion"
+                visible: control.offersUpdate
+                text: qsTr("Spring denne version over")
+                onTriggered: control.appModel.skipVersion(control.appId)
+            }
+            StyledMenuItem {
+                objectName: "showUpdateAgain"
+                visible: control.skipsUpdate
+                text: qsTr("Vis opdateringen igen")
+                onTriggered: control.appModel.showUpdateAgain(control.appId)
             }
             StyledMenuSeparator { visible: control.canReinstall }
             StyledMenuItem {

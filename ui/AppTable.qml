@@ -263,6 +263,7 @@ Item {
                                     hasWebsite: line.hasWebsite
                                     canReinstall: line.canReinstall
                                     canRemove: line.canRemove
+                                    status: line.status
                                 }
                             }
                         }

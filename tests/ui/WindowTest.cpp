@@ -497,6 +497,32 @@ TEST_F(Window, AppMenuItemsByCondition)
     EXPECT_EQ(m_model->question()->kind(), Question::Kind::uninstall);
 }
 
+TEST_F(Window, AnUpdateSkippedFromItsMenuIsSaidOnTheCardAndCanBeTakenBack)
+{
+    open();
+    auto *button = inCard("vuzo", "appMenu");
+    QMetaObject::invokeMethod(button, "clicked");
+    auto *menu = button->property("menu").value<QObject *>();
+    ASSERT_NE(menu, nullptr);
+    auto *skip = qobject_cast<QQuickItem *>(menu->findChild<QObject *>("skipVersion"));
+    ASSERT_NE(skip, nullptr);
+    EXPECT_TRUE(skip->isVisible());
+    EXPECT_FALSE(qobject_cast<QQuickItem *>(menu->findChild<QObject *>("showUpdateAgain"))->isVisible());
+    QMetaObject::invokeMethod(skip, "triggered");
+    settle();
+
+    EXPECT_EQ(descendant(card("vuzo"), "update"), nullptr);
+    EXPECT_TRUE(shown(inCard("vuzo", "open")));
+    EXPECT_TRUE(shown(inCard("vuzo", "showUpdateAgain")));
+    EXPECT_EQ(inCard("vuzo", "statusBadge")->property("status").toString(), "updateSkipped");
+    EXPECT_EQ(m_model->count(Filter::updates), 0);
+
+    QMetaObject::invokeMethod(inCard("vuzo", "showUpdateAgain"), "clicked");
+    settle();
+    EXPECT_TRUE(shown(inCard("vuzo", "update")));
+    EXPECT_EQ(m_model->count(Filter::updates), 1);
+}
+
 TEST_F(Window, CardKeepsItsHeightAndCutsALongTagline)
 {
     open();
