@@ -500,6 +500,7 @@ TEST_F(Window, AppMenuItemsByCondition)
 TEST_F(Window, AnUpdateSkippedFromItsMenuIsSaidOnTheCardAndCanBeTakenBack)
 {
     open();
+    const int updates = m_model->count(Filter::updates);
     auto *button = inCard("vuzo", "appMenu");
     QMetaObject::invokeMethod(button, "clicked");
     auto *menu = button->property("menu").value<QObject *>();
@@ -515,12 +516,12 @@ TEST_F(Window, AnUpdateSkippedFromItsMenuIsSaidOnTheCardAndCanBeTakenBack)
     EXPECT_TRUE(shown(inCard("vuzo", "open")));
     EXPECT_TRUE(shown(inCard("vuzo", "showUpdateAgain")));
     EXPECT_EQ(inCard("vuzo", "statusBadge")->property("status").toString(), "updateSkipped");
-    EXPECT_EQ(m_model->count(Filter::updates), 0);
+    EXPECT_EQ(m_model->count(Filter::updates), updates - 1);
 
     QMetaObject::invokeMethod(inCard("vuzo", "showUpdateAgain"), "clicked");
     settle();
     EXPECT_TRUE(shown(inCard("vuzo", "update")));
-    EXPECT_EQ(m_model->count(Filter::updates), 1);
+    EXPECT_EQ(m_model->count(Filter::updates), updates);
 }
 
 TEST_F(Window, CardKeepsItsHeightAndCutsALongTagline)
