@@ -31,6 +31,7 @@ namespace kestu {
 class AppListModel;
 class AppSettings;
 class CatalogRefresh;
+class MenuEntries;
 class Notifier;
 class Operations;
 class UpdateAnnouncer;
@@ -125,7 +126,13 @@ public:
     QCoro::Task<> check(bool byUser);
     // A quiet refresh; calls while one is in flight wait for it.
     QCoro::Task<> reload();
+    // Scans the app folders, and brings the application menu's entries in step.
     void rescan();
+    // Keeps an entry with icons in the desktop's application menu for each installed app
+    // of the catalog, under `dataFolder` (MenuEntries): in step now, at each scan, after
+    // each install, update and uninstall. The watching model does so in the user's
+    // standard folder.
+    void keepMenuEntries(const QString &dataFolder);
 
     QList<AppEntry> entries() const;
     std::optional<AppEntry> entry(const QString &id) const;
@@ -248,6 +255,7 @@ private:
     std::unique_ptr<CatalogRefresh> m_refresh;
     std::unique_ptr<UpdateAnnouncer> m_announcer;
     std::unique_ptr<Operations> m_operations;
+    std::unique_ptr<MenuEntries> m_menuEntries;
     AppListModel *m_apps = nullptr;
 };
 
