@@ -3,6 +3,8 @@
 #include "support/DesktopEntryChecks.h"
 #include "support/TestIcons.h"
 
+#include <QImageReader>
+
 using namespace kestu;
 using namespace kestu::test;
 using namespace std::chrono_literals;
