@@ -12,6 +12,8 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
+
 namespace kestu {
 
 namespace {

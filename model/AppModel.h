@@ -251,11 +251,12 @@ private:
     std::function<QDateTime()> m_clock;
     std::optional<QString> m_ownBundle;
 
+    // The application menu's entries, when kept; they outlast the operations.
+    std::unique_ptr<MenuEntries> m_menuEntries;
     // The concerns behind the facade; operations go first when the model goes.
     std::unique_ptr<CatalogRefresh> m_refresh;
     std::unique_ptr<UpdateAnnouncer> m_announcer;
     std::unique_ptr<Operations> m_operations;
-    std::unique_ptr<MenuEntries> m_menuEntries;
     AppListModel *m_apps = nullptr;
 };
 
