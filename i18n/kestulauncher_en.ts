@@ -233,11 +233,11 @@
     <name>DesktopEntryError</name>
     <message>
         <source>Nøglen &quot;%1&quot; kan ikke stå i et menupunkt.</source>
-        <translation>The key &quot;%1&quot; cannot be part of a menu entry.</translation>
+        <translation>The key &quot;%1&quot; cannot appear in a menu entry.</translation>
     </message>
     <message>
         <source>Sprogkoden &quot;%1&quot; kan ikke stå i et menupunkt.</source>
-        <translation>The language code &quot;%1&quot; cannot be part of a menu entry.</translation>
+        <translation>The language code &quot;%1&quot; cannot appear in a menu entry.</translation>
     </message>
     <message>
         <source>%1 er tom eller indeholder tegn, som et menupunkt ikke kan bære.</source>

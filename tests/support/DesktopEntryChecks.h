@@ -150,7 +150,7 @@ inline std::optional<QString> launchedPath(const QString &entryFile, const QStri
 // closing newline, in one step.
 inline QByteArray markerScript()
 {
-    return QByteArrayLiteral("#!/bin/sh\nprintf '%s\\n' \"$0\" > \"$KESTU_MARKER.part\" && mv \"$KESTU_MARKER.part\" \"$KESTU_MARKER\"\n");
+    return QByteArrayLiteral("#!/bin/sh\nprintf '%s\\n' \"$0\" > \"$KESTU_MARKER.tmp\" && mv \"$KESTU_MARKER.tmp\" \"$KESTU_MARKER\"\n");
 }
 
 } // namespace kestu::test
