@@ -23,15 +23,20 @@ namespace kestu {
 
 namespace {
 
-// The installed apps the catalog knows; the launcher's own entry is not among them.
+// The installed apps the catalog knows, the first catalog app for a bundle id (two
+// would rewrite one entry at every scan); the launcher's own is not among them.
 QList<MenuEntries::App> menuApps(const std::optional<Catalog> &catalog, const QMap<QString, InstalledApp> &installed)
 {
     QList<MenuEntries::App> apps;
     if (!catalog)
         return apps;
+    QSet<QString> seen;
     for (const CatalogApp &app : catalog->apps) {
-        if (const auto copy = installed.constFind(app.bundleID); copy != installed.constEnd())
+        const auto copy = installed.constFind(app.bundleID);
+        if (copy != installed.constEnd() && !seen.contains(app.bundleID)) {
+            seen.insert(app.bundleID);
             apps.append({copy->url, app});
+        }
     }
     return apps;
 }
