@@ -1,6 +1,7 @@
 #include "LoginItem.h"
 
 #include "desktop/Defaults.h"
+#include "desktop/DesktopEntry.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -15,37 +16,7 @@ namespace {
 // Desktop entries are small; a larger file is not one of ours and reads as plain text.
 constexpr qint64 maxLineLength = 64 * 1024;
 
-// Quotes one argument of an Exec key: inside double quotes a backslash escapes
-// '"', '`', '$' and '\'; '%' is doubled so that it is not a field code.
-QString quotedArgument(const QString &argument)
-{
-    QString quoted = QStringLiteral("\"");
-    for (const QChar c : argument) {
-        if (c == u'"' || c == u'`' || c == u'$' || c == u'\\')
-            quoted += u'\\';
-        if (c == u'%')
-            quoted += u'%';
-        quoted += c;
-    }
-    quoted += u'"';
-    return quoted;
-}
-
-// The escapes of a desktop entry's string values, applied after the quoting.
-QString escapedValue(const QString &value)
-{
-    QString escaped;
-    for (const QChar c : value) {
-        switch (c.unicode()) {
-        case '\\': escaped += QStringLiteral("\\\\"); break;
-        case '\n': escaped += QStringLiteral("\\n"); break;
-        case '\t': escaped += QStringLiteral("\\t"); break;
-        case '\r': escaped += QStringLiteral("\\r"); break;
-        default: escaped += c;
-        }
-    }
-    return escaped;
-}
+const QStringList loginArguments{QStringLiteral("-loginLaunch"), QStringLiteral("YES")};
 
 } // namespace
 
@@ -56,7 +27,7 @@ QString desktopFile()
 
 QString execLine(const QString &program)
 {
-    return escapedValue(quotedArgument(program) + QStringLiteral(" -loginLaunch YES"));
+    return DesktopEntry::escaped(DesktopEntry::execValue(program, loginArguments));
 }
 
 bool isEnabled()
@@ -97,16 +68,18 @@ Result<void, QString> setEnabled(bool enabled)
     if (!QDir().mkpath(folder))
         return QStringLiteral("%1: the folder cannot be made").arg(folder);
 
-    const QString entry = QStringLiteral("[Desktop Entry]\n"
-                                         "Type=Application\n"
-                                         "Name=Kestu Vezuzudi\n"
-                                         "Exec=%1\n"
-                                         "X-GNOME-Autostart-enabled=true\n")
-                              .arg(execLine(program));
+    DesktopEntry entry;
+    entry.set(QStringLiteral("Type"), QStringLiteral("Application"));
+    entry.set(QStringLiteral("Name"), QStringLiteral("Kestu Vezuzudi"));
+    entry.set(QStringLiteral("Exec"), DesktopEntry::execValue(program, loginArguments));
+    entry.set(QStringLiteral("X-GNOME-Autostart-enabled"), QStringLiteral("true"));
+    const auto text = entry.text();
+    if (!text)
+        return text.error().message();
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return QStringLiteral("%1: %2").arg(path, file.errorString());
-    const QByteArray bytes = entry.toUtf8();
+    const QByteArray &bytes = *text;
     if (file.write(bytes) != bytes.size() || !file.commit())
         return QStringLiteral("%1: %2").arg(path, file.errorString());
     return {};

@@ -253,6 +253,49 @@
     </message>
 </context>
 <context>
+    <name>DesktopEntryError</name>
+    <message>
+        <source>Nøglen &quot;%1&quot; kan ikke stå i et menupunkt.</source>
+        <translation>The key &quot;%1&quot; cannot appear in a menu entry.</translation>
+    </message>
+    <message>
+        <source>Sprogkoden &quot;%1&quot; kan ikke stå i et menupunkt.</source>
+        <translation>The language code &quot;%1&quot; cannot appear in a menu entry.</translation>
+    </message>
+    <message>
+        <source>%1 er tom eller indeholder tegn, som et menupunkt ikke kan bære.</source>
+        <translation>%1 is empty or holds characters a menu entry cannot carry.</translation>
+    </message>
+    <message>
+        <source>%1 er for lang til et menupunkt.</source>
+        <translation>%1 is too long for a menu entry.</translation>
+    </message>
+    <message>
+        <source>Id&apos;et &quot;%1&quot; kan ikke bruges som navn på et menupunkt.</source>
+        <translation>The id &quot;%1&quot; cannot name a menu entry.</translation>
+    </message>
+    <message>
+        <source>%1 er ikke appen, menupunktet skulle starte.</source>
+        <translation>%1 is not the app the menu entry was to start.</translation>
+    </message>
+    <message>
+        <source>%1 har intet program, et menupunkt kan starte.</source>
+        <translation>%1 has no program a menu entry can start.</translation>
+    </message>
+    <message>
+        <source>Ikonet %1 kan ikke læses som et billede.</source>
+        <translation>The icon %1 does not read as an image.</translation>
+    </message>
+    <message>
+        <source>Menupunktet %1 er brugerens eget og røres ikke.</source>
+        <translation>The menu entry %1 is the user&apos;s own and is left alone.</translation>
+    </message>
+    <message>
+        <source>Menupunktet eller ikonet %1 kunne ikke ændres: %2</source>
+        <translation>The menu entry or icon %1 could not be changed: %2</translation>
+    </message>
+</context>
+<context>
     <name>DetailSheet</name>
     <message>
         <source>Nyt i versionerne</source>

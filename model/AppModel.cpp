@@ -11,6 +11,7 @@
 #include "install/InstalledApps.h"
 #include "desktop/Defaults.h"
 #include "desktop/MainBundle.h"
+#include "desktop/MenuEntries.h"
 #include "platform/PropertyList.h"
 #include "platform/SystemVersion.h"
 #include "desktop/Workspace.h"
@@ -20,6 +21,27 @@
 
 namespace kestu {
 
+namespace {
+
+// The installed apps the catalog knows, the first catalog app for a bundle id (two
+// would rewrite one entry at every scan); the launcher's own is not among them.
+QList<MenuEntries::App> menuApps(const std::optional<Catalog> &catalog, const QMap<QString, InstalledApp> &installed)
+{
+    QList<MenuEntries::App> apps;
+    if (!catalog)
+        return apps;
+    QSet<QString> seen;
+    for (const CatalogApp &app : catalog->apps) {
+        const auto copy = installed.constFind(app.bundleID);
+        if (copy != installed.constEnd() && !seen.contains(app.bundleID)) {
+            seen.insert(app.bundleID);
+            apps.append({copy->url, app});
+        }
+    }
+    return apps;
+}
+
+} // namespace
 
 AppModel::AppModel(AppSettings &settings, std::optional<QUrl> address, std::optional<QStringList> directories,
                    bool watching, QObject *parent)
@@ -64,6 +86,7 @@ AppModel::AppModel(AppSettings &settings, std::optional<QUrl> address, std::opti
         return;
     m_operations->sweepLeftovers();
     m_catalog = m_store.cached();
+    m_menuEntries = std::make_unique<MenuEntries>(MenuEntries::standardFolder());
     rescan();
     emit iconsNeedLoading();
     m_refresh->watch();
@@ -232,9 +255,17 @@ void AppModel::periodicCheck()
     m_refresh->periodicCheck();
 }
 
+void AppModel::keepMenuEntries(const QString &dataFolder)
+{
+    m_menuEntries = std::make_unique<MenuEntries>(dataFolder);
+    m_menuEntries->reconcile(menuApps(m_catalog, m_installed));
+}
+
 void AppModel::rescan()
 {
     auto scanned = InstalledApps::scan(m_directories);
+    if (m_menuEntries)
+        m_menuEntries->reconcile(menuApps(m_catalog, scanned));
     if (scanned == m_installed)
         return;
     m_installed = std::move(scanned);

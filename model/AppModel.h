@@ -32,6 +32,7 @@ namespace kestu {
 class AppListModel;
 class AppSettings;
 class CatalogRefresh;
+class MenuEntries;
 class Notifier;
 class Operations;
 class UpdateAnnouncer;
@@ -126,7 +127,13 @@ public:
     QCoro::Task<> check(bool byUser);
     // A quiet refresh; calls while one is in flight wait for it.
     QCoro::Task<> reload();
+    // Scans the app folders, and brings the application menu's entries in step.
     void rescan();
+    // Keeps an entry with icons in the desktop's application menu for each installed app
+    // of the catalog, under `dataFolder` (MenuEntries): in step now, at each scan, after
+    // each install, update and uninstall. The watching model does so in the user's
+    // standard folder.
+    void keepMenuEntries(const QString &dataFolder);
 
     // The entries as the window shows them and the user's actions take them: a phased
     // release counts once the user has checked in this run (shownTo()). Automatic installs
@@ -263,6 +270,8 @@ private:
     std::function<QDateTime()> m_clock;
     std::optional<QString> m_ownBundle;
 
+    // The application menu's entries, when kept; they outlast the operations.
+    std::unique_ptr<MenuEntries> m_menuEntries;
     // The concerns behind the facade; operations go first when the model goes.
     std::unique_ptr<CatalogRefresh> m_refresh;
     std::unique_ptr<UpdateAnnouncer> m_announcer;

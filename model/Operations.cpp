@@ -10,6 +10,7 @@
 #include "platform/ErrorMessage.h"
 #include "platform/HeldFolder.h"
 #include "platform/PoolWork.h"
+#include "desktop/MenuEntries.h"
 #include "desktop/RunningApps.h"
 #include "desktop/Trash.h"
 #include "desktop/TrustAnchors.h"
@@ -316,6 +317,9 @@ QCoro::Task<std::optional<Operations::Outcome>> Operations::attempt(AppEntry ent
 
 void Operations::succeed(const AppEntry &entry, const InstalledApp &installed, bool reopen)
 {
+    // The new copy's entry and icons, even where the old ones read the same.
+    if (m_model.m_menuEntries && entry.id() != AppModel::launcherID)
+        (void)m_model.m_menuEntries->write(installed.url, entry.app);
     m_model.rescan();
     if (entry.id() == AppModel::launcherID)
         m_relaunch();
@@ -369,6 +373,8 @@ void Operations::uninstall(const AppEntry &entry)
     }
     if (Trash::moveToTrash(entry.installed->url)) {
         m_model.setActivity(entry.id(), std::nullopt);
+        if (m_model.m_menuEntries)
+            (void)m_model.m_menuEntries->remove(entry.installed->bundleID);
         // What an interrupted download of the app left goes with it.
         for (const Release &release : entry.app.releases)
             PartialRelease::removeFor(m_model.downloads(), release.sha256);

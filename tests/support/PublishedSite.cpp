@@ -61,8 +61,10 @@ void PublishedSite::addRelease(const QString &id, const FixtureRelease &release)
     }
     ASSERT_NE(app, nullptr);
     QTemporaryDir content;
-    TestBundle bundle(content.path(),
-                      specFor(app->name, app->bundleID, release.version, release.build, release.minimumSystem));
+    BundleShape shape = specFor(app->name, app->bundleID, release.version, release.build, release.minimumSystem);
+    shape.info.insert(release.info);
+    shape.files = release.files;
+    TestBundle bundle(content.path(), shape);
     if (release.padding > 0) {
         QByteArray noise(release.padding, Qt::Uninitialized);
         QRandomGenerator::global()->fillRange(reinterpret_cast<quint32 *>(noise.data()), noise.size() / 4);

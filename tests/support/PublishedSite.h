@@ -7,8 +7,10 @@
 #include "catalog/Catalog.h"
 #include "support/TestServer.h"
 
+#include <QMap>
 #include <QString>
 #include <QTemporaryDir>
+#include <QVariantMap>
 
 namespace kestu::test {
 
@@ -22,6 +24,9 @@ struct FixtureRelease {
     QByteArray script = {};
     // Bytes of random data in a resource, for a release of some size.
     qsizetype padding = 0;
+    // Further Info.plist keys and files of the bundle (an icon, say).
+    QVariantMap info = {};
+    QMap<QString, QByteArray> files = {};
 };
 
 class PublishedSite {

@@ -1,0 +1,185 @@
+#include "HicolorIcons.h"
+
+#include "BundleMenuEntry.h"
+#include "PublicFile.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QMap>
+#include <QPainter>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace kestu {
+
+namespace {
+
+// The icon file's bytes: a regular file of sane size, read without blocking (a bundle
+// the launcher did not install may name anything).
+std::optional<QByteArray> readIcon(const QString &path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    struct stat info {};
+    std::optional<QByteArray> bytes;
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size <= BundleMenuEntry::maxIconBytes) {
+        QByteArray data(qsizetype(info.st_size), Qt::Uninitialized);
+        qsizetype done = 0;
+        while (done < data.size()) {
+            const ssize_t n = ::read(fd, data.data() + done, size_t(data.size() - done));
+            if (n <= 0)
+                break;
+            done += n;
+        }
+        if (done == data.size())
+            bytes = std::move(data);
+    }
+    ::close(fd);
+    return bytes;
+}
+
+// The image centred on a transparent square of `side`, scaled to fit.
+QImage squared(const QImage &image, int side)
+{
+    if (image.width() == side && image.height() == side)
+        return image.convertToFormat(QImage::Format_ARGB32);
+    QImage canvas(side, side, QImage::Format_ARGB32_Premultiplied);
+    canvas.fill(Qt::transparent);
+    const QImage fitted = image.scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    QPainter painter(&canvas);
+    painter.drawImage((side - fitted.width()) / 2, (side - fitted.height()) / 2, fitted);
+    painter.end();
+    return canvas.convertToFormat(QImage::Format_ARGB32);
+}
+
+bool isSvg(const QString &path)
+{
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    return suffix == u"svg" || suffix == u"svgz";
+}
+
+} // namespace
+
+HicolorIcons::HicolorIcons(QString dataFolder) : m_folder(dataFolder + QStringLiteral("/icons/hicolor")) {}
+
+QString HicolorIcons::png(const QString &id, int size) const
+{
+    return QStringLiteral("%1/%2x%2/apps/%3.png").arg(m_folder).arg(size).arg(id);
+}
+
+QString HicolorIcons::svg(const QString &id) const
+{
+    return QStringLiteral("%1/scalable/apps/%2.svg").arg(m_folder, id);
+}
+
+Result<QList<int>, DesktopEntryError> HicolorIcons::install(const QString &id, const QString &iconFile)
+{
+    const auto bytes = readIcon(iconFile);
+    if (!bytes)
+        return DesktopEntryError::unreadableIcon(iconFile);
+    const bool scalable = isSvg(iconFile);
+    const QByteArray format = QFileInfo(iconFile).suffix().toLower().toLatin1();
+
+    // Each size the icon has, and the required ones from the largest image.
+    QMap<int, QImage> images;
+    if (scalable) {
+        for (const int size : required) {
+            QBuffer buffer;
+            buffer.setData(*bytes);
+            QImageReader reader(&buffer, format);
+            reader.setScaledSize(QSize(size, size));
+            if (const QImage image = reader.read(); !image.isNull())
+                images.insert(size, squared(image, size));
+        }
+    } else {
+        QBuffer buffer;
+        buffer.setData(*bytes);
+        QImageReader reader(&buffer, format);
+        QImage largest;
+        const int count = std::max(reader.imageCount(), 1);
+        for (int i = 0; i < count; ++i) {
+            if (i > 0 && !reader.jumpToImage(i))
+                break;
+            const QSize size = reader.size();
+            if (size.isValid() && std::max(size.width(), size.height()) > maxSide)
+                continue;
+            const QImage image = reader.read();
+            if (image.isNull())
+                continue;
+            const int side = std::max(image.width(), image.height());
+            if (sizes.contains(side) && !images.contains(side))
+                images.insert(side, squared(image, side));
+            if (side > std::max(largest.width(), largest.height()))
+                largest = image;
+        }
+        if (!largest.isNull()) {
+            for (const int size : required) {
+                if (!images.contains(size))
+                    images.insert(size, squared(largest, size));
+            }
+        }
+    }
+    if (images.isEmpty())
+        return DesktopEntryError::unreadableIcon(iconFile);
+
+    for (auto it = images.cbegin(); it != images.cend(); ++it) {
+        QByteArray encoded;
+        QBuffer buffer(&encoded);
+        buffer.open(QIODevice::WriteOnly);
+        if (!it.value().save(&buffer, "PNG"))
+            return DesktopEntryError::cannotWrite(png(id, it.key()), QStringLiteral("PNG"));
+        if (auto written = PublicFile::write(png(id, it.key()), encoded); !written)
+            return written.error();
+    }
+    if (scalable) {
+        if (auto written = PublicFile::write(svg(id), *bytes); !written)
+            return written.error();
+    } else
+        QFile::remove(svg(id));
+    // Sizes an earlier icon had and this one has not.
+    for (const int size : sizes) {
+        if (!images.contains(size))
+            QFile::remove(png(id, size));
+    }
+    return images.keys();
+}
+
+Result<void, DesktopEntryError> HicolorIcons::remove(const QString &id)
+{
+    QStringList paths{svg(id)};
+    for (const int size : sizes)
+        paths.append(png(id, size));
+    for (const QString &path : std::as_const(paths)) {
+        QFile file(path);
+        if (QFileInfo(path).exists() && !file.remove())
+            return DesktopEntryError::cannotWrite(path, file.errorString());
+    }
+    return {};
+}
+
+bool HicolorIcons::isCurrent(const QString &id, const QString &iconFile) const
+{
+    const QDateTime changed = QFileInfo(iconFile).lastModified();
+    QStringList paths;
+    for (const int size : required)
+        paths.append(png(id, size));
+    if (isSvg(iconFile))
+        paths.append(svg(id));
+    return std::all_of(paths.cbegin(), paths.cend(), [&](const QString &path) {
+        const QFileInfo icon(path);
+        return icon.isFile() && icon.lastModified() >= changed;
+    });
+}
+
+void HicolorIcons::touch() const
+{
+    ::utimensat(AT_FDCWD, QFile::encodeName(m_folder).constData(), nullptr, 0);
+}
+
+} // namespace kestu

@@ -1,0 +1,188 @@
+#include "MenuEntries.h"
+
+#include "DesktopEntry.h"
+#include "PublicFile.h"
+#include "install/InstalledApp.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+#include <sys/stat.h>
+
+#include <cerrno>
+
+namespace kestu {
+
+namespace {
+
+const QString suffix = QStringLiteral(".desktop");
+
+QByteArray bytesOf(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() > DesktopEntry::maxFileSize)
+        return {};
+    return file.readAll();
+}
+
+// Whether the path still holds the app's bundle.
+bool holdsBundle(const QString &bundle, const QString &bundleID)
+{
+    if (!QFileInfo(bundle).isAbsolute())
+        return false;
+    const auto app = InstalledApp::read(bundle);
+    return app && app->bundleID == bundleID;
+}
+
+} // namespace
+
+MenuEntries::MenuEntries(QString dataFolder) : m_data(std::move(dataFolder)), m_icons(m_data) {}
+
+QString MenuEntries::standardFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+}
+
+QString MenuEntries::entryFile(const QString &bundleID) const
+{
+    return folder() + u'/' + bundleID + suffix;
+}
+
+std::optional<QString> MenuEntries::bundleOf(const QString &entryFile)
+{
+    const auto entry = DesktopEntry::read(entryFile);
+    if (!entry)
+        return std::nullopt;
+    return entry->value(BundleMenuEntry::marker);
+}
+
+MenuEntries::Owner MenuEntries::owner(const QString &path) const
+{
+    struct stat info {};
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0 && errno == ENOENT)
+        return Owner::nobody;
+    return bundleOf(path) ? Owner::launcher : Owner::user;
+}
+
+void MenuEntries::warn(const QString &about, const DesktopEntryError &error)
+{
+    // A message that names its file needs no app before it.
+    using Kind = DesktopEntryError::Kind;
+    const bool namesFile = error.kind() == Kind::usersOwn || error.kind() == Kind::cannotWrite
+                           || error.kind() == Kind::notApp || error.kind() == Kind::noExecutable
+                           || error.kind() == Kind::unreadableIcon;
+    const QString line = QStringLiteral("Kestu Vezuzudi: ")
+                         + (namesFile || about.isEmpty() ? QString()
+                                                         : DesktopEntryError::shown(about) + QStringLiteral(": "))
+                         + error.message();
+    if (m_warned.contains(line))
+        return;
+    m_warned.insert(line);
+    qWarning().noquote() << line;
+}
+
+Result<void, DesktopEntryError> MenuEntries::drop(const QString &path)
+{
+    QFile file(path);
+    if (!file.remove())
+        return DesktopEntryError::cannotWrite(path, file.errorString());
+    const QString id = QFileInfo(path).fileName().chopped(suffix.size());
+    // Only a checked id names icons; an entry under another name has none of ours.
+    if (BundleMenuEntry::isUsableID(id)) {
+        const auto removed = m_icons.remove(id);
+        m_icons.touch();
+        if (!removed)
+            return removed.error();
+    }
+    return {};
+}
+
+Result<void, DesktopEntryError> MenuEntries::put(const BundleMenuEntry &made, Owner before, bool icons)
+{
+    bool iconsChanged = false;
+    if (made.icon && icons) {
+        // The entry names the icon all the same: the theme falls back to a generic one.
+        if (const auto installed = m_icons.install(made.bundleID, *made.icon); !installed)
+            warn(made.bundle, installed.error());
+        iconsChanged = true;
+    } else if (!made.icon && before == Owner::launcher) {
+        // The app's earlier icon, of an earlier version.
+        (void)warned(made.bundle, m_icons.remove(made.bundleID));
+        iconsChanged = true;
+    }
+    if (iconsChanged)
+        m_icons.touch();
+    return PublicFile::write(entryFile(made.bundleID), made.text);
+}
+
+Result<void, DesktopEntryError> MenuEntries::write(const QString &bundle, const CatalogApp &app)
+{
+    auto made = BundleMenuEntry::make(bundle, app);
+    if (!made) {
+        warn(app.id, made.error());
+        if (BundleMenuEntry::isUsableID(app.bundleID) && owner(entryFile(app.bundleID)) == Owner::launcher)
+            (void)warned(app.id, drop(entryFile(app.bundleID)));
+        return made.error();
+    }
+    const QString path = entryFile(made->bundleID);
+    const Owner before = owner(path);
+    if (before == Owner::user)
+        return warned(app.id, Result<void, DesktopEntryError>(DesktopEntryError::usersOwn(path)));
+    return warned(app.id, put(*made, before, true));
+}
+
+Result<void, DesktopEntryError> MenuEntries::remove(const QString &bundleID)
+{
+    if (!BundleMenuEntry::isUsableID(bundleID))
+        return warned(bundleID, Result<void, DesktopEntryError>(DesktopEntryError::unusableID(bundleID)));
+    const QString path = entryFile(bundleID);
+    switch (owner(path)) {
+    case Owner::nobody: return {};
+    case Owner::user:
+        return warned(bundleID, Result<void, DesktopEntryError>(DesktopEntryError::usersOwn(path)));
+    case Owner::launcher: break;
+    }
+    return warned(bundleID, drop(path));
+}
+
+void MenuEntries::reconcile(const QList<App> &apps)
+{
+    QSet<QString> kept;
+    for (const App &app : apps) {
+        const QString path = BundleMenuEntry::isUsableID(app.app.bundleID) ? entryFile(app.app.bundleID) : QString();
+        auto made = BundleMenuEntry::make(app.bundle, app.app);
+        if (!made) {
+            warn(app.app.id, made.error());
+            if (!path.isEmpty() && owner(path) == Owner::launcher)
+                (void)warned(app.app.id, drop(path));
+            continue;
+        }
+        kept.insert(path);
+        const Owner before = owner(path);
+        if (before == Owner::user) {
+            warn(app.app.id, DesktopEntryError::usersOwn(path));
+            continue;
+        }
+        const bool iconsCurrent = !made->icon || m_icons.isCurrent(made->bundleID, *made->icon);
+        if (before == Owner::launcher && iconsCurrent && bytesOf(path) == made->text)
+            continue;
+        (void)warned(app.app.id, put(*made, before, !iconsCurrent));
+    }
+
+    // Entries of ours whose bundle was moved away or deleted by hand.
+    const QStringList files = QDir(folder()).entryList({u'*' + suffix}, QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString &name : files) {
+        const QString path = folder() + u'/' + name;
+        if (kept.contains(path))
+            continue;
+        const auto bundle = bundleOf(path);
+        if (!bundle || holdsBundle(*bundle, name.chopped(suffix.size())))
+            continue;
+        (void)warned(name, drop(path));
+    }
+}
+
+} // namespace kestu
