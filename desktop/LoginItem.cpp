@@ -1,6 +1,8 @@
 #include "LoginItem.h"
 
 #include "desktop/Defaults.h"
+#include "desktop/ExecLine.h"
+#include "desktop/MainBundle.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -8,44 +10,14 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <optional>
+
 namespace kestu::LoginItem {
 
 namespace {
 
 // Desktop entries are small; a larger file is not one of ours and reads as plain text.
 constexpr qint64 maxLineLength = 64 * 1024;
-
-// Quotes one argument of an Exec key: inside double quotes a backslash escapes
-// '"', '`', '$' and '\'; '%' is doubled so that it is not a field code.
-QString quotedArgument(const QString &argument)
-{
-    QString quoted = QStringLiteral("\"");
-    for (const QChar c : argument) {
-        if (c == u'"' || c == u'`' || c == u'$' || c == u'\\')
-            quoted += u'\\';
-        if (c == u'%')
-            quoted += u'%';
-        quoted += c;
-    }
-    quoted += u'"';
-    return quoted;
-}
-
-// The escapes of a desktop entry's string values, applied after the quoting.
-QString escapedValue(const QString &value)
-{
-    QString escaped;
-    for (const QChar c : value) {
-        switch (c.unicode()) {
-        case '\\': escaped += QStringLiteral("\\\\"); break;
-        case '\n': escaped += QStringLiteral("\\n"); break;
-        case '\t': escaped += QStringLiteral("\\t"); break;
-        case '\r': escaped += QStringLiteral("\\r"); break;
-        default: escaped += c;
-        }
-    }
-    return escaped;
-}
 
 } // namespace
 
@@ -56,7 +28,7 @@ QString desktopFile()
 
 QString execLine(const QString &program)
 {
-    return escapedValue(quotedArgument(program) + QStringLiteral(" -loginLaunch YES"));
+    return ExecLine::of(program, {QStringLiteral("-loginLaunch"), QStringLiteral("YES")});
 }
 
 bool isEnabled()
@@ -80,6 +52,38 @@ bool isEnabled()
     return true;
 }
 
+namespace {
+
+// The entry for the program the launcher's own entry starts (see MainBundle).
+std::optional<QString> entryText()
+{
+    const QString program = MainBundle::executable();
+    if (program.isEmpty())
+        return std::nullopt;
+    return QStringLiteral("[Desktop Entry]\n"
+                          "Type=Application\n"
+                          "Name=Kestu Vezuzudi\n"
+                          "Exec=%1\n"
+                          "X-GNOME-Autostart-enabled=true\n")
+        .arg(execLine(program));
+}
+
+Result<void, QString> write(const QString &path, const QString &entry)
+{
+    const QString folder = QFileInfo(path).path();
+    if (!QDir().mkpath(folder))
+        return QStringLiteral("%1: the folder cannot be made").arg(folder);
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return QStringLiteral("%1: %2").arg(path, file.errorString());
+    const QByteArray bytes = entry.toUtf8();
+    if (file.write(bytes) != bytes.size() || !file.commit())
+        return QStringLiteral("%1: %2").arg(path, file.errorString());
+    return {};
+}
+
+} // namespace
+
 Result<void, QString> setEnabled(bool enabled)
 {
     const QString path = desktopFile();
@@ -89,27 +93,21 @@ Result<void, QString> setEnabled(bool enabled)
             return {};
         return QStringLiteral("%1: %2").arg(path, file.errorString());
     }
-
-    const QString program = QCoreApplication::applicationFilePath();
-    if (program.isEmpty())
+    const auto entry = entryText();
+    if (!entry)
         return QStringLiteral("the program's own path is unknown");
-    const QString folder = QFileInfo(path).path();
-    if (!QDir().mkpath(folder))
-        return QStringLiteral("%1: the folder cannot be made").arg(folder);
+    return write(path, *entry);
+}
 
-    const QString entry = QStringLiteral("[Desktop Entry]\n"
-                                         "Type=Application\n"
-                                         "Name=Kestu Vezuzudi\n"
-                                         "Exec=%1\n"
-                                         "X-GNOME-Autostart-enabled=true\n")
-                              .arg(execLine(program));
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return QStringLiteral("%1: %2").arg(path, file.errorString());
-    const QByteArray bytes = entry.toUtf8();
-    if (file.write(bytes) != bytes.size() || !file.commit())
-        return QStringLiteral("%1: %2").arg(path, file.errorString());
-    return {};
+Result<void, QString> refresh()
+{
+    const auto entry = entryText();
+    if (!entry || !isEnabled())
+        return {};
+    QFile file(desktopFile());
+    if (file.open(QIODevice::ReadOnly) && file.size() <= maxLineLength && file.readAll() == entry->toUtf8())
+        return {};
+    return write(desktopFile(), *entry);
 }
 
 } // namespace kestu::LoginItem

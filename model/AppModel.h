@@ -157,6 +157,9 @@ public:
     Q_INVOKABLE void reveal(const QString &id);
     // A check by the user ("Søg efter opdateringer").
     Q_INVOKABLE void refresh();
+    // The updates tab, clear of a search and of sheets, with the window to the front
+    // (windowWanted): where a click on an update notification leads.
+    Q_INVOKABLE void showUpdates();
     // Asks before moving the app to the trash.
     Q_INVOKABLE void askToUninstall(const QString &id);
     // The dialog's answers: confirming runs what the question asked; both close it.
@@ -212,6 +215,8 @@ signals:
     void launcherChanged();
     // The icons should be loaded again for the catalog and the installed apps.
     void iconsNeedLoading();
+    // The main window should be shown and brought to the front.
+    void windowWanted();
 
 private:
     friend class CatalogRefresh;
