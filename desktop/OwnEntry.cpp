@@ -97,7 +97,7 @@ QString text(const QString &bundle, const QString &program)
     // The menus pick the comment of their language; English is the fallback.
     return QStringLiteral("[Desktop Entry]\n"
                           "Type=Application\n"
-                          "Version=1.5\n"
+                          "Version=1.4\n"
                           "Name=Kestu Vezuzudi\n"
                           "Comment=Get Kestu apps and keep them up to date\n"
                           "Comment[da]=Hent Kestu-apps, og hold dem opdateret\n"
@@ -109,8 +109,7 @@ QString text(const QString &bundle, const QString &program)
                           "Terminal=false\n"
                           "StartupNotify=true\n"
                           "StartupWMClass=%4\n"
-                          "SingleMainWindow=true\n"
-                          "Categories=System;PackageManager;\n"
+                          "Categories=Settings;PackageManager;\n"
                           "%5=%6\n")
         .arg(ExecLine::of(program), ExecLine::escaped(program), name, windowClass, markerKey,
              ExecLine::escaped(bundle));

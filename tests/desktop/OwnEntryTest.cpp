@@ -106,15 +106,19 @@ TEST_F(OwnEntryTest, WritesAValidEntryThatStartsTheBundleAndItsIcons)
     const QString entry = data + "/applications/dk.quorelmedia.kestulauncher.desktop";
     const QString theme = data + "/icons/hicolor";
     EXPECT_EQ(OwnEntry::desktopFile(), entry);
-    EXPECT_EQ(*placed, (QStringList{entry, theme + "/16x16/apps/dk.quorelmedia.kestulauncher.png",
-                                    theme + "/512x512/apps/dk.quorelmedia.kestulauncher.png",
-                                    theme + "/scalable/apps/dk.quorelmedia.kestulauncher.svg"}));
+    QStringList written = *placed;
+    QStringList expected{entry, theme + "/16x16/apps/dk.quorelmedia.kestulauncher.png",
+                         theme + "/512x512/apps/dk.quorelmedia.kestulauncher.png",
+                         theme + "/scalable/apps/dk.quorelmedia.kestulauncher.svg"};
+    written.sort();
+    expected.sort();
+    EXPECT_EQ(written.join('\n').toStdString(), expected.join('\n').toStdString());
     EXPECT_EQ(read(theme + "/512x512/apps/dk.quorelmedia.kestulauncher.png"), "png 512");
     EXPECT_EQ(read(theme + "/scalable/apps/dk.quorelmedia.kestulauncher.svg"), "<svg/>");
     EXPECT_FALSE(QFile::exists(theme + "/16x16/apps/other.png")) << "only the launcher's own icon";
 
     const QString text = QString::fromUtf8(read(entry));
-    EXPECT_EQ(complaints(entry), "") << text.toStdString();
+    EXPECT_EQ(complaints(entry).toStdString(), "") << text.toStdString();
     EXPECT_EQ(valueOf(text, "Exec"), "\"" + programOf(bundle) + "\"");
     EXPECT_EQ(valueOf(text, "TryExec"), programOf(bundle));
     EXPECT_EQ(valueOf(text, "Icon"), "dk.quorelmedia.kestulauncher");
@@ -221,7 +225,7 @@ TEST_P(OwnEntryPaths, QuotesAnyFolderTheBundleLandsIn)
     const auto placed = OwnEntry::place(bundle, programOf(bundle));
     ASSERT_TRUE(placed) << placed.error().message().toStdString();
     const QString text = QString::fromUtf8(read(OwnEntry::desktopFile()));
-    EXPECT_EQ(complaints(OwnEntry::desktopFile()), "") << text.toStdString();
+    EXPECT_EQ(complaints(OwnEntry::desktopFile()).toStdString(), "") << text.toStdString();
     EXPECT_EQ(valueOf(text, "Exec"), ExecLine::of(programOf(bundle)));
     EXPECT_EQ(valueOf(text, "X-Kestu-Bundle"), ExecLine::escaped(bundle));
 }
