@@ -2,6 +2,7 @@
 // size, named by its Info.plist, and the AppStream description that software centres
 // read, valid for appstreamcli and in step with the bundle and the pictures.
 #include "desktop/OwnEntry.h"
+#include "model/Udgiver.h"
 #include "platform/PropertyList.h"
 
 #include <gtest/gtest.h>
@@ -76,9 +77,14 @@ TEST(BundleResources, TheAppStreamDescriptionIsValidAndInStep)
     EXPECT_TRUE(text.contains("<release version=\"" + info->value("CFBundleShortVersionString").toString() + "\""));
     EXPECT_TRUE(text.contains("<id>" + OwnEntry::name + "</id>"));
     EXPECT_TRUE(text.contains("<launchable type=\"desktop-id\">" + OwnEntry::name + ".desktop</launchable>"));
+    // The publisher and its site, as the About panel names them.
+    EXPECT_TRUE(text.contains("<developer_name>" + Udgiver::name() + "</developer_name>"));
+    EXPECT_TRUE(text.contains("<url type=\"homepage\">" + Udgiver::root().toString() + "</url>"));
+    EXPECT_TRUE(text.contains("<url type=\"help\">" + Udgiver::support("en").toString() + "</url>"));
 
     // Every picture it names is one of the window's pictures in docs/billeder.
-    const QRegularExpression image("<image>https://quorelmedia\\.dk/kestulauncher/billeder/([^<]+)</image>");
+    const QRegularExpression image("<image>" + QRegularExpression::escape(Udgiver::root().toString())
+                                   + "kestulauncher/billeder/([^<]+)</image>");
     int pictures = 0;
     for (auto match = image.globalMatch(text); match.hasNext(); ++pictures) {
         const QString name = match.next().captured(1);
