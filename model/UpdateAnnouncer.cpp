@@ -15,7 +15,7 @@ const QString identifier = QStringLiteral("opdateringer");
 // More than this many apps are named by the first few and a count of the rest.
 constexpr int mostNamed = 5;
 
-// "A 2.0, B 1.1 og C 3.0"; past mostNamed apps the last part is "2 andre".
+// "A 2.0, B 1.1 og C 3.0"; past mostNamed apps the last one named is "2 andre".
 QString namesOf(const QList<AppEntry> &entries)
 {
     QStringList parts;

@@ -62,7 +62,7 @@ TEST(BundleResources, TheAppStreamDescriptionIsValidAndInStep)
     const QString metainfo = resources() + "/dk.quorelmedia.kestulauncher.metainfo.xml";
     ASSERT_TRUE(QFileInfo(metainfo).isFile());
 
-    // Errors and warnings fail; the report is YAML, one "severity:" line per issue.
+    // Errors and warnings fail; the report is YAML, one "severity:" line per finding.
     QProcess validate;
     validate.setProcessChannelMode(QProcess::MergedChannels);
     validate.start("appstreamcli", {"validate", "--no-net", "--format=yaml", metainfo});
