@@ -9,9 +9,9 @@ bool isLoginLaunch()
     return Defaults::argument(QStringLiteral("loginLaunch")) == QStringLiteral("YES");
 }
 
-bool hidesWindowAtLaunch(bool loginLaunch, bool staysInMenuBar)
+bool hidesWindowAtLaunch(bool loginLaunch, bool staysInMenuBar, bool trayAvailable)
 {
-    return loginLaunch && staysInMenuBar;
+    return loginLaunch && staysInMenuBar && trayAvailable;
 }
 
 bool quitsAfterLastWindowClosed(bool staysInMenuBar, bool trayAvailable)

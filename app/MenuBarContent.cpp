@@ -1,6 +1,6 @@
 #include "MenuBarContent.h"
 
-#include "ui/Symbols.h"
+#include "ui/LauncherIcon.h"
 #include "model/AppModel.h"
 #include "model/AppSettings.h"
 
@@ -46,9 +46,23 @@ bool MenuBarContent::isShown() const
     return m_icon && m_icon->isVisible();
 }
 
-QString MenuBarContent::symbol() const
+namespace {
+
+// Large enough for any tray; the tray scales it down.
+constexpr int pictureSize = 64;
+// The platform's red of a badge.
+const QColor badgeColour(0xff, 0x3b, 0x30);
+
+} // namespace
+
+bool MenuBarContent::showsBadge() const
 {
-    return m_model.updates().isEmpty() ? QStringLiteral("arrow.down.app") : QStringLiteral("arrow.down.app.fill");
+    return !m_model.updates().isEmpty();
+}
+
+QImage MenuBarContent::picture() const
+{
+    return showsBadge() ? LauncherIcon::badged(pictureSize, badgeColour) : LauncherIcon::image(pictureSize);
 }
 
 QList<MenuBarContent::Item> MenuBarContent::items() const
@@ -84,8 +98,7 @@ void MenuBarContent::rebuild()
     connect(m_menu->addAction(QCoreApplication::translate("MenuBarContent", "Afslut Kestu Vezuzudi")), &QAction::triggered, qApp, &QCoreApplication::quit,
             Qt::QueuedConnection);
 
-    const QColor colour = updates.isEmpty() ? QColor(0x8a, 0x8a, 0x8a) : QColor(0x4a, 0x90, 0xff);
-    m_icon->setIcon(QIcon(QPixmap::fromImage(Symbols::image(symbol(), 64, colour))));
+    m_icon->setIcon(QIcon(QPixmap::fromImage(picture())));
 }
 
 void MenuBarContent::updatePresence()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QImage>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -18,7 +19,7 @@ class AppSettings;
 
 // The menu-bar extra: an icon in the system tray with the updates, a check, opening
 // the window and quitting. Shown exactly while the settings want it and a tray exists;
-// the icon is the filled one while there are updates.
+// the icon is the launcher's own, with a badge while there are updates.
 class MenuBarContent : public QObject {
     Q_OBJECT
 
@@ -30,8 +31,9 @@ public:
 
     bool isShown() const;
     QMenu *menu() const { return m_menu.get(); }
-    // The symbol the icon shows now.
-    QString symbol() const;
+    // Whether the icon carries the badge now, and the picture it shows.
+    bool showsBadge() const;
+    QImage picture() const;
 
     // The menu's items: (title, enabled) in order, separators as empty titles.
     struct Item {

@@ -6,11 +6,14 @@
 
 #include "ui/IconImageProvider.h"
 #include "ui/IconStore.h"
+#include "ui/LauncherIcon.h"
 #include "model/AppListModel.h"
 #include "model/AppModel.h"
 #include "model/AppSettings.h"
 #include "SingleInstance.h"
 #include "desktop/Defaults.h"
+#include "desktop/LoginItem.h"
+#include "desktop/OwnEntry.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -60,6 +63,14 @@ int run()
     // under it, and the restart must start the new copy from the same place.
     (void)QCoreApplication::applicationFilePath();
 
+    // The applications menu and the login item start the bundle this runs from, also
+    // after it was moved. Neither is worth more than a line on standard error.
+    if (const auto placed = OwnEntry::placeForThisProgram(); !placed)
+        QTextStream(stderr) << placed.error().message() << Qt::endl;
+    if (const auto refreshed = LoginItem::refresh(); !refreshed)
+        QTextStream(stderr) << refreshed.error() << Qt::endl;
+    QApplication::setWindowIcon(LauncherIcon::icon());
+
     AppSettings settings(Defaults::standard());
     AppModel model(settings, std::nullopt, std::nullopt, true);
     IconStore icons;
@@ -90,8 +101,10 @@ int run()
         window->requestActivate();
     };
 
-    // A later start of the program brings this window to the front.
+    // A later start of the program brings this window to the front, as does a click on
+    // a notification.
     QObject::connect(&instance, &SingleInstance::activationRequested, &engine, openWindow);
+    QObject::connect(&model, &AppModel::windowWanted, &engine, openWindow);
 
     // The About panel, made when first asked for.
     QPointer<QQuickWindow> about;
@@ -119,8 +132,10 @@ int run()
     decideQuitting();
     QObject::connect(&settings, &AppSettings::staysInMenuBarChanged, qApp, decideQuitting);
 
-    // A login launch with the menu-bar extra on leaves only the extra.
-    if (AppDelegate::hidesWindowAtLaunch(AppDelegate::isLoginLaunch(), settings.staysInMenuBar())) {
+    // A login launch with the menu-bar extra on leaves only the extra, when there is a
+    // tray to hold it.
+    if (AppDelegate::hidesWindowAtLaunch(AppDelegate::isLoginLaunch(), settings.staysInMenuBar(),
+                                         QSystemTrayIcon::isSystemTrayAvailable())) {
         QTimer::singleShot(0, qApp, [window] {
             if (window)
                 window->close();

@@ -2,12 +2,15 @@
 
 #include "desktop/Defaults.h"
 #include "desktop/DesktopEntry.h"
+#include "desktop/MainBundle.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+
+#include <optional>
 
 namespace kestu::LoginItem {
 
@@ -51,6 +54,40 @@ bool isEnabled()
     return true;
 }
 
+namespace {
+
+// The entry that starts the program the launcher's own entry starts (see MainBundle).
+Result<QByteArray, QString> entryText()
+{
+    const QString program = MainBundle::executable();
+    if (program.isEmpty())
+        return QStringLiteral("the program's own path is unknown");
+    DesktopEntry entry;
+    entry.set(QStringLiteral("Type"), QStringLiteral("Application"));
+    entry.set(QStringLiteral("Name"), QStringLiteral("Kestu Vezuzudi"));
+    entry.set(QStringLiteral("Exec"), DesktopEntry::execValue(program, loginArguments));
+    entry.set(QStringLiteral("X-GNOME-Autostart-enabled"), QStringLiteral("true"));
+    auto text = entry.text();
+    if (!text)
+        return text.error().message();
+    return *text;
+}
+
+Result<void, QString> write(const QString &path, const QByteArray &bytes)
+{
+    const QString folder = QFileInfo(path).path();
+    if (!QDir().mkpath(folder))
+        return QStringLiteral("%1: the folder cannot be made").arg(folder);
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return QStringLiteral("%1: %2").arg(path, file.errorString());
+    if (file.write(bytes) != bytes.size() || !file.commit())
+        return QStringLiteral("%1: %2").arg(path, file.errorString());
+    return {};
+}
+
+} // namespace
+
 Result<void, QString> setEnabled(bool enabled)
 {
     const QString path = desktopFile();
@@ -60,29 +97,21 @@ Result<void, QString> setEnabled(bool enabled)
             return {};
         return QStringLiteral("%1: %2").arg(path, file.errorString());
     }
+    const auto entry = entryText();
+    if (!entry)
+        return entry.error();
+    return write(path, *entry);
+}
 
-    const QString program = QCoreApplication::applicationFilePath();
-    if (program.isEmpty())
-        return QStringLiteral("the program's own path is unknown");
-    const QString folder = QFileInfo(path).path();
-    if (!QDir().mkpath(folder))
-        return QStringLiteral("%1: the folder cannot be made").arg(folder);
-
-    DesktopEntry entry;
-    entry.set(QStringLiteral("Type"), QStringLiteral("Application"));
-    entry.set(QStringLiteral("Name"), QStringLiteral("Kestu Vezuzudi"));
-    entry.set(QStringLiteral("Exec"), DesktopEntry::execValue(program, loginArguments));
-    entry.set(QStringLiteral("X-GNOME-Autostart-enabled"), QStringLiteral("true"));
-    const auto text = entry.text();
-    if (!text)
-        return text.error().message();
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return QStringLiteral("%1: %2").arg(path, file.errorString());
-    const QByteArray &bytes = *text;
-    if (file.write(bytes) != bytes.size() || !file.commit())
-        return QStringLiteral("%1: %2").arg(path, file.errorString());
-    return {};
+Result<void, QString> refresh()
+{
+    const auto entry = entryText();
+    if (!entry || !isEnabled())
+        return {};
+    QFile file(desktopFile());
+    if (file.open(QIODevice::ReadOnly) && file.size() <= maxLineLength && file.readAll() == *entry)
+        return {};
+    return write(desktopFile(), *entry);
 }
 
 } // namespace kestu::LoginItem

@@ -14,7 +14,13 @@ QString desktopFile();
 bool isEnabled();
 
 // Writes the entry (atomically), or removes it. The error is the system's reason.
+// The entry starts the bundle's executable (MainBundle::executable), as the
+// launcher's own desktop entry does.
 Result<void, QString> setEnabled(bool enabled);
+
+// Writes an enabled entry again when it no longer starts this program the way
+// setEnabled would (the bundle was moved); leaves a missing or hidden one alone.
+Result<void, QString> refresh();
 
 // The Exec value that runs `program` as a login launch, quoted and escaped for a
 // desktop entry.

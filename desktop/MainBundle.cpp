@@ -1,5 +1,6 @@
 #include "MainBundle.h"
 
+#include "platform/FileName.h"
 #include "platform/PropertyList.h"
 
 #include <QCoreApplication>
@@ -23,6 +24,16 @@ QVariantMap info()
     if (!bundle)
         return {};
     return PropertyList::readDictionary(*bundle + QStringLiteral("/Contents/Info.plist")).value_or(QVariantMap());
+}
+
+QString executable()
+{
+    const auto bundle = path();
+    const QVariant named = info().value(QStringLiteral("CFBundleExecutable"));
+    const QString name = named.typeId() == QMetaType::QString ? named.toString() : QString();
+    if (!bundle || !FileName::isUsablePart(name))
+        return QCoreApplication::applicationFilePath();
+    return *bundle + QStringLiteral("/Contents/MacOS/") + name;
 }
 
 } // namespace kestu::MainBundle

@@ -14,4 +14,9 @@ std::optional<QString> path();
 // The bundle's Contents/Info.plist; empty without a bundle or a readable file.
 QVariantMap info();
 
+// What the desktop starts to run this program: the bundle's
+// Contents/MacOS/<CFBundleExecutable> when that is a plain file name, so that it stays
+// true when the bundle is replaced by an update; else the program's own path.
+QString executable();
+
 } // namespace kestu::MainBundle

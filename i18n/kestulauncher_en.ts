@@ -296,6 +296,13 @@
     </message>
 </context>
 <context>
+    <name>DesktopNotifier</name>
+    <message>
+        <source>Vis opdateringer</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>DetailSheet</name>
     <message>
         <source>Nyt i versionerne</source>
@@ -568,6 +575,21 @@
     <message>
         <source>Afslut Kestu Vezuzudi</source>
         <translation>Quit Kestu Vezuzudi</translation>
+    </message>
+</context>
+<context>
+    <name>OwnEntryError</name>
+    <message>
+        <source>%1 er ikke skrevet af Kestu Vezuzudi og bliver ikke ændret.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Stien %1 kan ikke stå i en skrivebordsfil.</source>
+        <translation>The path %1 cannot be written into a desktop entry.</translation>
+    </message>
+    <message>
+        <source>%1 kan ikke skrives: %2</source>
+        <translation>%1 cannot be written: %2</translation>
     </message>
 </context>
 <context>
@@ -877,10 +899,6 @@
         <translation>%1 %2 is ready</translation>
     </message>
     <message>
-        <source>Åbn Kestu Vezuzudi for at opdatere.</source>
-        <translation>Open Kestu Vezuzudi to update.</translation>
-    </message>
-    <message>
         <source>%1 opdateringer er klar</source>
         <translation>%1 updates are ready</translation>
     </message>
@@ -891,6 +909,22 @@
     <message>
         <source>%1 kunne ikke vises, for ingen filhåndtering svarede.</source>
         <translation>%1 could not be shown, because no file manager answered.</translation>
+    </message>
+    <message>
+        <source>%1 andre</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 og %2</source>
+        <translation>%1 and %2</translation>
+    </message>
+    <message>
+        <source>%1 kan opdateres fra %2 til %3.</source>
+        <translation>%1 can be updated from %2 to %3.</translation>
+    </message>
+    <message>
+        <source>%1 kan opdateres.</source>
+        <translation>%1 can be updated.</translation>
     </message>
 </context>
 <context>

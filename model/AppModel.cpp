@@ -171,6 +171,15 @@ void AppModel::setFilter(Filter filter)
     }
 }
 
+void AppModel::showUpdates()
+{
+    setFilter(Filter::updates);
+    setSearch(QString());
+    setDetail(QString());
+    setShowsSettings(false);
+    emit windowWanted();
+}
+
 void AppModel::setSearch(const QString &search)
 {
     if (m_search != search) {

@@ -179,6 +179,9 @@ public:
     // comes; "Vis opdateringen igen" takes the skip back.
     Q_INVOKABLE void skipVersion(const QString &id);
     Q_INVOKABLE void showUpdateAgain(const QString &id);
+    // The updates tab, clear of a search and of sheets, with the window to the front
+    // (windowWanted): where a click on an update notification leads.
+    Q_INVOKABLE void showUpdates();
     // Asks before moving the app to the trash.
     Q_INVOKABLE void askToUninstall(const QString &id);
     // The dialog's answers: confirming runs what the question asked; both close it.
@@ -234,6 +237,8 @@ signals:
     void launcherChanged();
     // The icons should be loaded again for the catalog and the installed apps.
     void iconsNeedLoading();
+    // The main window should be shown and brought to the front.
+    void windowWanted();
 
 private:
     friend class CatalogRefresh;

@@ -9,12 +9,45 @@
 namespace kestu {
 
 namespace {
+
 const QString toldKey = QStringLiteral("beskedGivet");
+const QString identifier = QStringLiteral("opdateringer");
+// More than this many apps are named by the first few and a count of the rest.
+constexpr int mostNamed = 5;
+
+// "A 2.0, B 1.1 og C 3.0"; past mostNamed apps the last one named is "2 andre".
+QString namesOf(const QList<AppEntry> &entries)
+{
+    QStringList parts;
+    for (const AppEntry &entry : entries.mid(0, entries.size() > mostNamed ? mostNamed - 1 : mostNamed))
+        parts.append(entry.app.name + u' ' + entry.release->version);
+    if (entries.size() > mostNamed)
+        parts.append(AppModel::tr("%1 andre").arg(entries.size() - parts.size()));
+    const QString last = parts.takeLast();
+    return parts.isEmpty() ? last : AppModel::tr("%1 og %2").arg(parts.join(QStringLiteral(", ")), last);
 }
+
+} // namespace
 
 UpdateAnnouncer::UpdateAnnouncer(AppModel &model) : m_model(model) {}
 
-UpdateAnnouncer::~UpdateAnnouncer() = default;
+UpdateAnnouncer::~UpdateAnnouncer()
+{
+    if (m_notifier)
+        m_notifier->setActivationHandler({});
+}
+
+void UpdateAnnouncer::setNotifier(Notifier *notifier)
+{
+    m_notifier = notifier;
+    if (!m_notifier)
+        return;
+    // A click on the notification shows what it told of.
+    m_notifier->setActivationHandler([this](const QString &shown) {
+        if (shown == identifier)
+            m_model.showUpdates();
+    });
+}
 
 void UpdateAnnouncer::followUp(bool byUser)
 {
@@ -56,20 +89,21 @@ void UpdateAnnouncer::announce()
 
     QString title, body;
     if (fresh.size() == 1) {
-        title = AppModel::tr("%1 %2 er klar").arg(fresh.first().app.name, fresh.first().release->version);
-        body = AppModel::tr("Åbn Kestu Vezuzudi for at opdatere.");
+        const AppEntry &entry = fresh.first();
+        title = AppModel::tr("%1 %2 er klar").arg(entry.app.name, entry.release->version);
+        body = entry.installed && entry.installed->version != entry.release->version
+            ? AppModel::tr("%1 kan opdateres fra %2 til %3.")
+                  .arg(entry.app.name, entry.installed->version, entry.release->version)
+            : AppModel::tr("%1 kan opdateres.").arg(entry.app.name);
     } else {
         title = AppModel::tr("%1 opdateringer er klar").arg(fresh.size());
-        QStringList names;
-        for (const AppEntry &entry : fresh)
-            names.append(entry.app.name);
-        body = names.join(QStringLiteral(", "));
+        body = AppModel::tr("%1 kan opdateres.").arg(namesOf(fresh));
     }
     if (!m_notifier) {
         m_ownNotifier = std::make_unique<DesktopNotifier>();
-        m_notifier = m_ownNotifier.get();
+        setNotifier(m_ownNotifier.get());
     }
-    m_notifier->notify(QStringLiteral("opdateringer"), title, body);
+    m_notifier->notify(identifier, title, body);
 }
 
 } // namespace kestu

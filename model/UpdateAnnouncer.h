@@ -8,14 +8,15 @@ class AppModel;
 class Notifier;
 
 // What follows a successful check: the automatic installation of updates, or else,
-// after an automatic check, one notification per new version.
+// after an automatic check, one notification per new version, naming the apps; a
+// click on it shows the updates.
 class UpdateAnnouncer {
 public:
     explicit UpdateAnnouncer(AppModel &model);
     ~UpdateAnnouncer();
 
     void followUp(bool byUser);
-    void setNotifier(Notifier *notifier) { m_notifier = notifier; }
+    void setNotifier(Notifier *notifier);
 
 private:
     void announce();

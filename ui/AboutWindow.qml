@@ -31,11 +31,9 @@ Window {
         width: parent.width - 40
         spacing: 0
 
-        AppIcon {
+        LauncherIcon {
+            objectName: "launcherIcon"
             Layout.alignment: Qt.AlignHCenter
-            store: about.icons
-            appId: "kestulauncher"
-            name: "Kestu Vezuzudi"
             size: 64
         }
         Text {

@@ -75,10 +75,8 @@ Item {
             Layout.topMargin: 22
             Layout.bottomMargin: 16
             spacing: 14
-            AppIcon {
-                store: sheet.icons
-                appId: "kestulauncher"
-                name: "Kestu Vezuzudi"
+            LauncherIcon {
+                objectName: "launcherIcon"
                 size: 52
             }
             ColumnLayout {

@@ -1,4 +1,5 @@
 #include "MenuBarContent.h"
+#include "ui/LauncherIcon.h"
 #include "ui/ViewFixture.h"
 
 #include <QAction>
@@ -17,7 +18,7 @@ class MenuBarContentTest : public ViewFixture {};
 TEST_F(MenuBarContentTest, UpdatesFirstAndBusyOnesDisabled)
 {
     MenuBarContent content(model(), settings(), [] {});
-    EXPECT_EQ(content.symbol(), "arrow.down.app.fill");
+    EXPECT_TRUE(content.showsBadge());
     const QList<Item> expected = {{"Opdater Delta til 1.2", true}, {"", true}, {"Søg efter opdateringer", true},
                                   {"", true}, {"Åbn Kestu Vezuzudi", true}, {"Afslut Kestu Vezuzudi", true}};
     EXPECT_EQ(content.items(), expected);
@@ -34,9 +35,27 @@ TEST_F(MenuBarContentTest, WithoutUpdatesTheLineSaysSo)
 {
     AppModel empty(settings(), QUrl::fromLocalFile(s_apps->path() + "/none.json"), QStringList{s_apps->path()}, false);
     MenuBarContent content(empty, settings(), [] {});
-    EXPECT_EQ(content.symbol(), "arrow.down.app");
+    EXPECT_FALSE(content.showsBadge());
     ASSERT_FALSE(content.items().isEmpty());
     EXPECT_EQ(content.items().first(), (Item{"Alle apps er opdateret", false}));
+}
+
+// The tray shows the launcher's own icon; while there are updates a red dot sits at
+// its top right, where the icon itself has a white tile.
+TEST_F(MenuBarContentTest, TheIconIsTheLaunchersOwnWithABadgeForUpdates)
+{
+    MenuBarContent withUpdates(model(), settings(), [] {});
+    const QImage badged = withUpdates.picture();
+    ASSERT_FALSE(badged.isNull());
+    const QColor dot = badged.pixelColor(badged.width() * 0.74, badged.height() * 0.26);
+    EXPECT_GT(dot.red(), 200);
+    EXPECT_LT(dot.green(), 100);
+
+    AppModel empty(settings(), QUrl::fromLocalFile(s_apps->path() + "/none.json"), QStringList{s_apps->path()}, false);
+    MenuBarContent without(empty, settings(), [] {});
+    EXPECT_EQ(without.picture(), LauncherIcon::image(badged.width()));
+    const QColor tile = without.picture().pixelColor(badged.width() * 0.74, badged.height() * 0.26);
+    EXPECT_GT(tile.green(), 200) << "the white tile";
 }
 
 TEST_F(MenuBarContentTest, OpenCallsBackAndThereIsNoTrayOffscreen)

@@ -123,6 +123,28 @@ INSTANTIATE_TEST_SUITE_P(
         ExecCase{"newline", "/a/b\nc", R"("/a/b\nc" -loginLaunch YES)"}),
     [](const auto &info) { return std::string(info.param.name); });
 
+// At every start an enabled entry is brought back to this program (a bundle that was
+// moved); one the user hid, or none, stays as it is.
+TEST_F(LoginItemTest, RefreshFollowsTheProgramAndLeavesAHiddenOrMissingEntryAlone)
+{
+    ASSERT_TRUE(LoginItem::setEnabled(true));
+    const QByteArray current = read(LoginItem::desktopFile());
+    const QByteArray moved = "[Desktop Entry]\nType=Application\nName=Kestu Vezuzudi\n"
+                             "Exec=\"/old/Kestu Vezuzudi.app/Contents/MacOS/Kestulauncher\" -loginLaunch YES\n";
+    write(LoginItem::desktopFile(), moved);
+    ASSERT_TRUE(LoginItem::refresh());
+    EXPECT_EQ(read(LoginItem::desktopFile()), current);
+
+    const QByteArray hidden = moved + "Hidden=true\n";
+    write(LoginItem::desktopFile(), hidden);
+    ASSERT_TRUE(LoginItem::refresh());
+    EXPECT_EQ(read(LoginItem::desktopFile()), hidden);
+
+    ASSERT_TRUE(LoginItem::setEnabled(false));
+    ASSERT_TRUE(LoginItem::refresh());
+    EXPECT_FALSE(QFile::exists(LoginItem::desktopFile()));
+}
+
 TEST_F(LoginItemTest, AnUnwritableAutostartFolderIsAnError)
 {
     // A regular file where the folder should be: even root cannot write into it.

@@ -1,22 +1,19 @@
 #include "desktop/Notifier.h"
 
 #include "support/Eventually.h"
+#include "support/SessionBus.h"
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
-#include <QDeadlineTimer>
-#include <QFile>
-#include <QProcess>
-#include <QStandardPaths>
-#include <QTemporaryDir>
-#include <QThread>
+#include <QDBusMessage>
 
 using namespace kestu;
 
 using kestu::test::eventually;
+using kestu::test::SessionBus;
 
 namespace {
 
@@ -29,8 +26,11 @@ public:
     struct Call {
         QString appName;
         uint replacesId;
+        QString appIcon;
         QString summary;
         QString body;
+        QStringList actions;
+        QVariantMap hints;
         int expireTimeout;
     };
     QList<Call> calls;
@@ -39,49 +39,24 @@ public slots:
     uint Notify(const QString &appName, uint replacesId, const QString &appIcon, const QString &summary,
                 const QString &body, const QStringList &actions, const QVariantMap &hints, int expireTimeout)
     {
-        Q_UNUSED(appIcon);
-        Q_UNUSED(actions);
-        Q_UNUSED(hints);
-        calls.append({appName, replacesId, summary, body, expireTimeout});
+        calls.append({appName, replacesId, appIcon, summary, body, actions, hints, expireTimeout});
         return replacesId != 0 ? replacesId : uint(40 + calls.size());
     }
 };
 
-// A private session bus: its own dbus-daemon, with no services to start on demand.
 class NotifierTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        const QString daemon = QStandardPaths::findExecutable("dbus-daemon");
-        if (daemon.isEmpty())
+        if (!SessionBus::isInstalled())
             GTEST_SKIP() << "dbus-daemon is not installed";
-        QFile config(dir.filePath("bus.conf"));
-        ASSERT_TRUE(config.open(QIODevice::WriteOnly));
-        config.write(QString("<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
-                             " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
-                             "<busconfig><type>session</type><listen>unix:dir=%1</listen>"
-                             "<policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/>"
-                             "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>\n")
-                         .arg(dir.path())
-                         .toUtf8());
-        config.close();
-        bus.start(daemon, {"--nofork", "--print-address", "--config-file=" + config.fileName()});
-        ASSERT_TRUE(bus.waitForStarted());
-        ASSERT_TRUE(eventually([&] { return bus.canReadLine() || bus.waitForReadyRead(50); }));
-        address = QString::fromUtf8(bus.readLine()).trimmed();
-        ASSERT_FALSE(address.isEmpty());
+        ASSERT_TRUE(bus.isRunning());
+        address = bus.address();
     }
     void TearDown() override
     {
         QDBusConnection::disconnectFromBus("service");
         QDBusConnection::disconnectFromBus("client");
-        if (bus.state() != QProcess::NotRunning) {
-            bus.terminate();
-            if (!bus.waitForFinished(5000)) {
-                bus.kill();
-                bus.waitForFinished();
-            }
-        }
     }
 
     QDBusConnection connect(const QString &name) { return QDBusConnection::connectToBus(address, name); }
@@ -92,9 +67,17 @@ protected:
         ASSERT_TRUE(service.registerObject("/org/freedesktop/Notifications", &server, QDBusConnection::ExportAllSlots));
         ASSERT_TRUE(service.registerService("org.freedesktop.Notifications"));
     }
+    // The server's signal that the user chose an action of a notification: broadcast,
+    // as servers send it, to every client.
+    void invoke(uint id, const QString &action)
+    {
+        QDBusMessage signal = QDBusMessage::createSignal("/org/freedesktop/Notifications",
+                                                         "org.freedesktop.Notifications", "ActionInvoked");
+        signal << id << action;
+        ASSERT_TRUE(connect("service").send(signal));
+    }
 
-    QTemporaryDir dir;
-    QProcess bus;
+    SessionBus bus;
     QString address;
 };
 
@@ -126,6 +109,57 @@ TEST_F(NotifierTest, ShowsANotificationAndReplacesItUnderTheSameIdentifier)
     EXPECT_EQ(server.calls[2].replacesId, 0u);
     EXPECT_TRUE(eventually([&] { return notifier.shownId("andet") == 43u; }));
     EXPECT_EQ(notifier.shownId("opdateringer"), 41u);
+}
+
+// The launcher's icon goes as the program's icon and as the image; the one action is
+// the default one, which servers run on a click on the notification itself.
+TEST_F(NotifierTest, OffersTheDefaultActionAndTheLaunchersIcon)
+{
+    FakeNotifications server;
+    serve(server);
+    DesktopNotifier notifier(connect("client"), "/opt/Kestu Vezuzudi.app/Contents/Resources/icon.png");
+    notifier.notify("opdateringer", "Noter 2.1 er klar", "Noter kan opdateres fra 2.0 til 2.1.");
+    ASSERT_TRUE(eventually([&] { return server.calls.size() == 1; }));
+    const FakeNotifications::Call &call = server.calls[0];
+    EXPECT_EQ(call.appIcon, "/opt/Kestu Vezuzudi.app/Contents/Resources/icon.png");
+    EXPECT_EQ(call.hints.value("image-path").toString(),
+              "file:///opt/Kestu Vezuzudi.app/Contents/Resources/icon.png");
+    EXPECT_EQ(call.hints.value("desktop-entry").toString(), "dk.quorelmedia.kestulauncher");
+    EXPECT_EQ(call.actions, (QStringList{"default", "Vis opdateringer"}));
+
+    // An icon name (no bundle) goes as it is.
+    DesktopNotifier named(connect("client"), "dk.quorelmedia.kestulauncher");
+    named.notify("opdateringer", "x", "y");
+    ASSERT_TRUE(eventually([&] { return server.calls.size() == 2; }));
+    EXPECT_EQ(server.calls[1].appIcon, "dk.quorelmedia.kestulauncher");
+    EXPECT_EQ(server.calls[1].hints.value("image-path").toString(), "dk.quorelmedia.kestulauncher");
+}
+
+// ActionInvoked reaches every client of the server: only the default action of an id
+// this notifier was given calls back, with the identifier it was shown under.
+TEST_F(NotifierTest, AClickOnItsOwnNotificationCallsBack)
+{
+    FakeNotifications server;
+    serve(server);
+    DesktopNotifier notifier(connect("client"), "icon");
+    QStringList clicked;
+    notifier.setActivationHandler([&](const QString &identifier) { clicked.append(identifier); });
+    notifier.notify("opdateringer", "Noter 2.1 er klar", "Noter kan opdateres fra 2.0 til 2.1.");
+    notifier.notify("andet", "Titel", "Tekst");
+    ASSERT_TRUE(eventually([&] { return notifier.shownId("andet") == 42u; }));
+    ASSERT_EQ(notifier.shownId("opdateringer"), 41u);
+
+    // Another program's notification, and another action of ours: nothing. Signals
+    // arrive in order, so once the last one has called back the others were seen.
+    invoke(7, "default");
+    invoke(41, "snooze");
+    invoke(41, "default");
+    ASSERT_TRUE(eventually([&] { return !clicked.isEmpty(); }));
+    EXPECT_EQ(clicked, QStringList{"opdateringer"});
+
+    invoke(42, "default");
+    ASSERT_TRUE(eventually([&] { return clicked.size() == 2; }));
+    EXPECT_EQ(clicked.last(), "andet");
 }
 
 TEST_F(NotifierTest, UsesTheSessionBusByDefault)

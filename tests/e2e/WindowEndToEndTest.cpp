@@ -1,11 +1,13 @@
 // The real window under Xvfb with a real system tray (trayer), driven with xdotool:
 // a row opens the detail sheet and Escape closes it, Ctrl+, opens the settings and
 // Return closes them; closing the window with "menulinje" on leaves the process in
-// the tray, and the tray menu's last item ends it.
+// the tray, and the tray menu's last item ends it. Without a tray host (a session bus
+// and no tray), a login launch shows the window.
 #include "XScreen.h"
 #include "install/BundleSeal.h"
 #include "support/Nginx.h"
 #include "support/PublishedSite.h"
+#include "support/SessionBus.h"
 #include "support/TestArchives.h"
 #include "support/TestPki.h"
 #include "support/TestTls.h"
@@ -45,6 +47,9 @@ double difference(const QImage &a, const QImage &b, const QRect &area)
 
 class WindowEndToEnd : public ::testing::Test {
 protected:
+    // Whether the screen has a tray; the fixture without one says no.
+    virtual bool withTray() const { return true; }
+
     void SetUp() override
     {
         for (const char *tool : {"Xvfb", "trayer", "xdotool"}) {
@@ -61,6 +66,8 @@ protected:
         m_environment.insert("QT_QPA_PLATFORM", "xcb");
         // No session bus: the tray icon goes to the X11 tray.
         m_environment.remove("DBUS_SESSION_BUS_ADDRESS");
+        if (!withTray())
+            return;
         m_trayer.setProcessEnvironment(m_environment);
         // A server that has just come up now and then turns the first client away.
         bool tray = false;
@@ -699,6 +706,73 @@ TEST_F(WindowEndToEnd, LoginLaunchWithoutTheMenuBarSettingShowsTheWindow)
 {
     start({"-loginLaunch", "YES", "-menulinje", "NO"});
     EXPECT_TRUE(QTest::qWaitFor([&] { return !visibleWindow().isEmpty(); }, 20000));
+}
+
+// The same screen without a tray host: a session bus of its own (no tray watcher on
+// it) and no X11 tray either, as on a desktop that has none.
+class WindowWithoutTray : public WindowEndToEnd {
+protected:
+    bool withTray() const override { return false; }
+
+    void SetUp() override
+    {
+        if (!SessionBus::isInstalled())
+            GTEST_SKIP() << "dbus-daemon is not installed (scripts/setup installs it)";
+        WindowEndToEnd::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        ASSERT_TRUE(m_bus.isRunning());
+        m_environment.insert("DBUS_SESSION_BUS_ADDRESS", m_bus.address());
+    }
+
+    SessionBus m_bus;
+};
+
+TEST_F(WindowWithoutTray, ALoginLaunchWithTheMenuBarSettingShowsTheWindowAndKeepsRunning)
+{
+    start({"-loginLaunch", "YES", "-menulinje", "YES"});
+    const QString window = awaitWindow();
+    ASSERT_FALSE(window.isEmpty()) << "no window";
+    QTest::qWait(1500);
+    EXPECT_EQ(m_app.state(), QProcess::Running);
+    EXPECT_FALSE(visibleWindow().isEmpty());
+    EXPECT_TRUE(trayIcon().isEmpty());
+}
+
+// The entry the start put in the applications menu starts this executable and names
+// the class the window really has, so that the desktop ties the two together; the
+// window carries the launcher's icon.
+TEST_F(WindowWithoutTray, TheOwnEntryStartsThisExecutableAndNamesTheWindowsClass)
+{
+    start();
+    const QString window = awaitWindow();
+    ASSERT_FALSE(window.isEmpty()) << "no window";
+    const QString entry = qEnvironmentVariable("XDG_DATA_HOME") + "/applications/dk.quorelmedia.kestulauncher.desktop";
+    QString text;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !(text = readAll(entry)).isEmpty(); }, 10000));
+    QString wmClass, tryExec;
+    for (const QString &line : text.split('\n')) {
+        if (line.startsWith("StartupWMClass="))
+            wmClass = line.mid(15);
+        if (line.startsWith("TryExec="))
+            tryExec = line.mid(8);
+    }
+    const QStringList names = windowClass(m_display, window.toULong());
+    ASSERT_EQ(names.size(), 2);
+    EXPECT_EQ(wmClass, names.at(1)) << text.toStdString();
+    EXPECT_EQ(QFileInfo(tryExec).canonicalFilePath(), QFileInfo(KESTU_EXECUTABLE).canonicalFilePath());
+    EXPECT_TRUE(QFileInfo(qEnvironmentVariable("XDG_DATA_HOME")
+                          + "/icons/hicolor/48x48/apps/dk.quorelmedia.kestulauncher.png")
+                    .isFile());
+    if (!QStandardPaths::findExecutable("desktop-file-validate").isEmpty()) {
+        QProcess validate;
+        validate.setProcessChannelMode(QProcess::MergedChannels);
+        validate.start("desktop-file-validate", {entry});
+        validate.waitForFinished(30000);
+        EXPECT_EQ(validate.exitCode(), 0);
+        EXPECT_EQ(validate.readAll().trimmed(), "");
+    }
+    EXPECT_TRUE(windowIconSizes(m_display, window.toULong()).contains(QSize(16, 16)));
 }
 
 } // namespace

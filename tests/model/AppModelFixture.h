@@ -35,6 +35,8 @@ public:
     {
         shown.append({identifier, title, body});
     }
+    // The user clicks the notification shown under the identifier.
+    void click(const QString &identifier) const { activated(identifier); }
     QList<Shown> shown;
 };
 

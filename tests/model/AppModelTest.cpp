@@ -344,7 +344,7 @@ TEST_F(AppModelTest, NotificationsOncePerVersion)
     ASSERT_EQ(notifier.shown.size(), 1);
     EXPECT_EQ(notifier.shown[0].identifier, "opdateringer");
     EXPECT_EQ(notifier.shown[0].title, "A 2.0 er klar");
-    EXPECT_EQ(notifier.shown[0].body, "Åbn Kestu Vezuzudi for at opdatere.");
+    EXPECT_EQ(notifier.shown[0].body, "A kan opdateres fra 1.0 til 2.0.");
     check(false);
     EXPECT_EQ(notifier.shown.size(), 1) << "the same version is told once";
     check(true);
@@ -356,8 +356,47 @@ TEST_F(AppModelTest, NotificationsOncePerVersion)
     check(false);
     ASSERT_EQ(notifier.shown.size(), 2);
     EXPECT_EQ(notifier.shown[1].title, "2 opdateringer er klar");
-    EXPECT_EQ(notifier.shown[1].body, "A, B");
+    EXPECT_EQ(notifier.shown[1].body, "A 3.0 og B 2.0 kan opdateres.");
     EXPECT_EQ(defaults->map("beskedGivet"), (QVariantMap{{"a", "3.0"}, {"b", "2.0"}}));
+}
+
+// Up to five apps are named; past that the first four and a count of the rest.
+TEST_F(AppModelTest, ANotificationNamesTheApps)
+{
+    for (const char *name : {"A", "B", "C", "D", "E", "F"}) {
+        site.addApp(QString(name).toLower(), name, {{"2.0"}});
+        installOldCopy(apps(), name, "dk.quorelmedia." + QString(name).toLower(), "1.0");
+    }
+    AppModel &m = serveAndMake();
+    m.setOwnBundle(installOldCopy(scratch.filePath("self"), "Kestu Vezuzudi", "dk.quorelmedia.kestulauncher", "1.0"));
+    check(false);
+    ASSERT_EQ(notifier.shown.size(), 1);
+    EXPECT_EQ(notifier.shown[0].title, "6 opdateringer er klar");
+    EXPECT_EQ(notifier.shown[0].body, "A 2.0, B 2.0, C 2.0, D 2.0 og 2 andre kan opdateres.");
+}
+
+// A click on the notification brings the window up on the updates, clear of a search
+// and of the sheets; a click on another of the launcher's notifications does not.
+TEST_F(AppModelTest, AClickOnTheNotificationShowsTheUpdates)
+{
+    site.addApp("a", "A", {{"2.0"}});
+    AppModel &m = serveAndMake();
+    m.setSearch("noget");
+    m.setDetail("a");
+    m.setShowsSettings(true);
+    int wanted = 0;
+    QObject::connect(&m, &AppModel::windowWanted, [&] { ++wanted; });
+
+    notifier.click("andet");
+    EXPECT_EQ(wanted, 0);
+    EXPECT_EQ(m.filter(), Filter::all);
+
+    notifier.click("opdateringer");
+    EXPECT_EQ(wanted, 1);
+    EXPECT_EQ(m.filter(), Filter::updates);
+    EXPECT_EQ(m.search(), "");
+    EXPECT_EQ(m.detail(), "");
+    EXPECT_FALSE(m.showsSettings());
 }
 
 TEST_F(AppModelTest, AutomaticInstallationLeavesRunningAppsAlone)

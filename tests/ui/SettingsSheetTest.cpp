@@ -47,6 +47,18 @@ protected:
     int m_relaunches = 0;
 };
 
+// The header shows the launcher's own icon, drawn from its SVG at twice its size.
+TEST_F(SettingsSheetView, TheHeaderShowsTheLaunchersOwnIcon)
+{
+    sheet();
+    auto *icon = item("launcherIcon");
+    ASSERT_NE(icon, nullptr);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return icon->property("status").toInt() == 1; })) << "Image.Ready";
+    EXPECT_EQ(icon->property("source").toUrl(), QUrl("qrc:/kestu/appicon/dk.quorelmedia.kestulauncher.svg"));
+    EXPECT_EQ(icon->width(), 52);
+    EXPECT_EQ(icon->property("sourceSize").toSize(), QSize(104, 104));
+}
+
 struct SwitchCase {
     const char *setting;
     const char *key;

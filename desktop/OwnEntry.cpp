@@ -1,0 +1,167 @@
+#include "OwnEntry.h"
+
+#include "desktop/ExecLine.h"
+#include "desktop/MainBundle.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+namespace kestu::OwnEntry {
+
+namespace {
+
+// Entries are small and icons bounded; anything larger is not what we wrote.
+constexpr qint64 maxEntryBytes = 64 * 1024;
+constexpr qint64 maxIconBytes = 8 * 1024 * 1024;
+
+QString dataFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+}
+
+// Whether the file holds the marker in its main group.
+bool isMarked(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() > maxEntryBytes)
+        return false;
+    bool inMainGroup = false;
+    for (const QByteArray &raw : file.readAll().split('\n')) {
+        const QString line = QString::fromUtf8(raw).trimmed();
+        if (line.startsWith(u'[')) {
+            inMainGroup = line == u"[Desktop Entry]";
+            continue;
+        }
+        const qsizetype equals = line.indexOf(u'=');
+        if (inMainGroup && equals > 0 && line.left(equals).trimmed() == markerKey)
+            return true;
+    }
+    return false;
+}
+
+std::optional<QByteArray> contents(const QString &path, qint64 limit)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() > limit)
+        return std::nullopt;
+    return file.readAll();
+}
+
+// Writes the bytes in one step unless the file holds them already; true when written.
+Result<bool, OwnEntryError> update(const QString &path, const QByteArray &bytes)
+{
+    if (contents(path, bytes.size()) == bytes)
+        return false;
+    const QString folder = QFileInfo(path).path();
+    if (!QDir().mkpath(folder))
+        return OwnEntryError(OwnEntryError::Kind::cannotWrite, folder, QStringLiteral("mkdir"));
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return OwnEntryError(OwnEntryError::Kind::cannotWrite, path, file.errorString());
+    if (file.write(bytes) != bytes.size() || !file.commit())
+        return OwnEntryError(OwnEntryError::Kind::cannotWrite, path, file.errorString());
+    return true;
+}
+
+} // namespace
+
+QString desktopFile()
+{
+    return dataFolder() + QStringLiteral("/applications/") + name + QStringLiteral(".desktop");
+}
+
+QString iconTheme()
+{
+    return dataFolder() + QStringLiteral("/icons/hicolor");
+}
+
+QString bundleIcons(const QString &bundle)
+{
+    return bundle + QStringLiteral("/Contents/Resources/icons/hicolor");
+}
+
+std::optional<QString> iconFile(const QString &bundle, int pixels)
+{
+    const QString path = QStringLiteral("%1/%2x%2/apps/%3.png").arg(bundleIcons(bundle)).arg(pixels).arg(name);
+    if (!QFileInfo(path).isFile())
+        return std::nullopt;
+    return path;
+}
+
+QString text(const QString &bundle, const QString &program)
+{
+    // The menus pick the comment of their language; English is the fallback.
+    return QStringLiteral("[Desktop Entry]\n"
+                          "Type=Application\n"
+                          "Version=1.4\n"
+                          "Name=Kestu Vezuzudi\n"
+                          "Comment=Get Kestu apps and keep them up to date\n"
+                          "Comment[da]=Hent Kestu-apps, og hold dem opdateret\n"
+                          "Keywords=Kestu;apps;updates;install;\n"
+                          "Keywords[da]=Kestu;apps;opdateringer;installér;\n"
+                          "Exec=%1\n"
+                          "TryExec=%2\n"
+                          "Icon=%3\n"
+                          "Terminal=false\n"
+                          "StartupNotify=true\n"
+                          "StartupWMClass=%4\n"
+                          "Categories=Settings;PackageManager;\n"
+                          "%5=%6\n")
+        .arg(ExecLine::of(program), ExecLine::escaped(program), name, windowClass, markerKey,
+             ExecLine::escaped(bundle));
+}
+
+Result<QStringList, OwnEntryError> place(const QString &bundle, const QString &program)
+{
+    for (const QString &path : {bundle, program}) {
+        if (!ExecLine::isWritable(path))
+            return OwnEntryError(OwnEntryError::Kind::unusablePath, path);
+    }
+    const QString entry = desktopFile();
+    if (QFileInfo(entry).exists() || QFileInfo(entry).isSymLink()) {
+        if (!isMarked(entry))
+            return OwnEntryError(OwnEntryError::Kind::notOurs, entry);
+    }
+
+    QStringList written;
+    const auto wrote = update(entry, text(bundle, program).toUtf8());
+    if (!wrote)
+        return wrote.error();
+    if (*wrote)
+        written.append(entry);
+
+    // Only the icon's own files, as regular files: "<size>/apps/<name>.png|svg".
+    const QString from = bundleIcons(bundle);
+    QDirIterator icons(from, {name + QStringLiteral(".png"), name + QStringLiteral(".svg")}, QDir::Files,
+                       QDirIterator::Subdirectories);
+    while (icons.hasNext()) {
+        const QString source = icons.next();
+        const QString relative = QDir(from).relativeFilePath(source);
+        if (icons.fileInfo().isSymLink() || relative.count(u'/') != 2 || !relative.contains(QStringLiteral("/apps/")))
+            continue;
+        const auto bytes = contents(source, maxIconBytes);
+        if (!bytes)
+            continue;
+        const QString target = iconTheme() + u'/' + relative;
+        const auto copied = update(target, *bytes);
+        if (!copied)
+            return copied.error();
+        if (*copied)
+            written.append(target);
+    }
+    return written;
+}
+
+Result<QStringList, OwnEntryError> placeForThisProgram()
+{
+    const auto bundle = MainBundle::path();
+    if (!bundle)
+        return QStringList();
+    return place(*bundle, MainBundle::executable());
+}
+
+} // namespace kestu::OwnEntry

@@ -1,0 +1,268 @@
+// The launcher's own desktop entry and icons: valid for the desktop's own checker,
+// following the bundle when it moves, written only when something changed, and never
+// over a file of the same name that the user made.
+#include "desktop/ExecLine.h"
+#include "desktop/LoginItem.h"
+#include "desktop/OwnEntry.h"
+
+#include "support/TestBundle.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <sys/stat.h>
+
+using namespace kestu;
+using namespace kestu::test;
+
+namespace {
+
+const QString icon16 = "Contents/Resources/icons/hicolor/16x16/apps/dk.quorelmedia.kestulauncher.png";
+const QString icon512 = "Contents/Resources/icons/hicolor/512x512/apps/dk.quorelmedia.kestulauncher.png";
+const QString iconSvg = "Contents/Resources/icons/hicolor/scalable/apps/dk.quorelmedia.kestulauncher.svg";
+
+QByteArray read(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void write(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+}
+
+ino_t inode(const QString &path)
+{
+    struct stat status {};
+    return ::lstat(QFile::encodeName(path).constData(), &status) == 0 ? status.st_ino : 0;
+}
+
+// The entry's value of a key in its main group, as written (escapes kept).
+QString valueOf(const QString &entry, const QString &key)
+{
+    for (const QString &line : entry.split('\n')) {
+        if (line.startsWith(key + "="))
+            return line.mid(key.size() + 1);
+    }
+    return {};
+}
+
+class OwnEntryTest : public ::testing::Test {
+protected:
+    // A data folder of the test's own.
+    void SetUp() override
+    {
+        previous = qgetenv("XDG_DATA_HOME");
+        data = scratch.filePath("data");
+        qputenv("XDG_DATA_HOME", data.toLocal8Bit());
+    }
+    void TearDown() override { qputenv("XDG_DATA_HOME", previous); }
+
+    // A launcher bundle in `folder` with the icon's sizes (and a stranger among them).
+    QString launcher(const QString &folder)
+    {
+        TestBundle bundle(folder, {.name = "Kestu Vezuzudi", .identifier = "dk.quorelmedia.kestulauncher",
+                                   .symlink = false,
+                                   .files = {{icon16, "png 16"}, {icon512, "png 512"}, {iconSvg, "<svg/>"},
+                                             {"Contents/Resources/icons/hicolor/16x16/apps/other.png", "x"}}});
+        return bundle.path();
+    }
+    static QString programOf(const QString &bundle) { return bundle + "/Contents/MacOS/Kestu Vezuzudi"; }
+
+    // desktop-file-validate's complaints: errors, warnings and hints alike.
+    static QString complaints(const QString &entry)
+    {
+        QProcess validate;
+        validate.setProcessChannelMode(QProcess::MergedChannels);
+        validate.start("desktop-file-validate", {entry});
+        validate.waitForFinished(30000);
+        const QString output = QString::fromUtf8(validate.readAll()).trimmed();
+        return validate.exitCode() == 0 ? output : "exit " + QString::number(validate.exitCode()) + ": " + output;
+    }
+
+    QTemporaryDir scratch;
+    QString data;
+    QByteArray previous;
+};
+
+TEST_F(OwnEntryTest, WritesAValidEntryThatStartsTheBundleAndItsIcons)
+{
+    if (QStandardPaths::findExecutable("desktop-file-validate").isEmpty())
+        GTEST_SKIP() << "desktop-file-validate is not installed (scripts/setup installs it)";
+    const QString bundle = launcher(scratch.filePath("Programmer"));
+    const auto placed = OwnEntry::place(bundle, programOf(bundle));
+    ASSERT_TRUE(placed) << placed.error().message().toStdString();
+
+    const QString entry = data + "/applications/dk.quorelmedia.kestulauncher.desktop";
+    const QString theme = data + "/icons/hicolor";
+    EXPECT_EQ(OwnEntry::desktopFile(), entry);
+    QStringList written = *placed;
+    QStringList expected{entry, theme + "/16x16/apps/dk.quorelmedia.kestulauncher.png",
+                         theme + "/512x512/apps/dk.quorelmedia.kestulauncher.png",
+                         theme + "/scalable/apps/dk.quorelmedia.kestulauncher.svg"};
+    written.sort();
+    expected.sort();
+    EXPECT_EQ(written.join('\n').toStdString(), expected.join('\n').toStdString());
+    EXPECT_EQ(read(theme + "/512x512/apps/dk.quorelmedia.kestulauncher.png"), "png 512");
+    EXPECT_EQ(read(theme + "/scalable/apps/dk.quorelmedia.kestulauncher.svg"), "<svg/>");
+    EXPECT_FALSE(QFile::exists(theme + "/16x16/apps/other.png")) << "only the launcher's own icon";
+
+    const QString text = QString::fromUtf8(read(entry));
+    EXPECT_EQ(complaints(entry).toStdString(), "") << text.toStdString();
+    EXPECT_EQ(valueOf(text, "Exec"), "\"" + programOf(bundle) + "\"");
+    EXPECT_EQ(valueOf(text, "TryExec"), programOf(bundle));
+    EXPECT_EQ(valueOf(text, "Icon"), "dk.quorelmedia.kestulauncher");
+    EXPECT_EQ(valueOf(text, "StartupWMClass"), "Kestu Vezuzudi");
+    EXPECT_EQ(valueOf(text, "X-Kestu-Bundle"), bundle);
+    // The login item starts the same program the same way, as a login launch.
+    EXPECT_EQ(LoginItem::execLine(programOf(bundle)), valueOf(text, "Exec") + " -loginLaunch YES");
+
+    // Again, nothing changed: nothing is written, not even the same bytes.
+    const ino_t before = inode(entry);
+    const auto again = OwnEntry::place(bundle, programOf(bundle));
+    ASSERT_TRUE(again);
+    EXPECT_TRUE(again->isEmpty()) << again->join(", ").toStdString();
+    EXPECT_EQ(inode(entry), before);
+}
+
+TEST_F(OwnEntryTest, FollowsTheBundleWhenItMoves)
+{
+    const QString first = launcher(scratch.filePath("Programmer"));
+    ASSERT_TRUE(OwnEntry::place(first, programOf(first)));
+    QDir().mkpath(scratch.filePath("Andet sted"));
+    const QString moved = scratch.filePath("Andet sted/Kestu Vezuzudi.app");
+    ASSERT_TRUE(QDir().rename(first, moved));
+
+    const auto placed = OwnEntry::place(moved, programOf(moved));
+    ASSERT_TRUE(placed) << placed.error().message().toStdString();
+    EXPECT_EQ(*placed, QStringList{OwnEntry::desktopFile()}) << "the icons are the same";
+    const QString text = QString::fromUtf8(read(OwnEntry::desktopFile()));
+    EXPECT_EQ(valueOf(text, "Exec"), "\"" + programOf(moved) + "\"");
+    EXPECT_EQ(valueOf(text, "TryExec"), programOf(moved));
+    EXPECT_EQ(valueOf(text, "X-Kestu-Bundle"), moved);
+    EXPECT_FALSE(text.contains(first + "/"));
+}
+
+struct ForeignCase {
+    const char *name;
+    std::function<void(const QString &entry, const QString &elsewhere)> make;
+};
+
+class OwnEntryForeign : public OwnEntryTest, public ::testing::WithParamInterface<ForeignCase> {};
+
+// A file of that name without the marker in its main group is the user's: it stays
+// byte for byte, and no icon is put beside it.
+TEST_P(OwnEntryForeign, LeavesTheUsersOwnFileAlone)
+{
+    const QString entry = OwnEntry::desktopFile();
+    const QString elsewhere = scratch.filePath("mine.desktop");
+    GetParam().make(entry, elsewhere);
+    const QFileInfo info(entry);
+    const QByteArray bytes = info.isFile() ? read(entry) : QByteArray();
+    const QString bundle = launcher(scratch.filePath("Programmer"));
+
+    const auto placed = OwnEntry::place(bundle, programOf(bundle));
+    ASSERT_FALSE(placed);
+    EXPECT_EQ(placed.error().kind(), OwnEntryError::Kind::notOurs);
+    EXPECT_EQ(placed.error().path(), entry);
+    EXPECT_TRUE(placed.error().message().contains(entry));
+    if (info.isFile()) {
+        EXPECT_EQ(read(entry), bytes);
+    }
+    EXPECT_EQ(QFileInfo(entry).isSymLink(), info.isSymLink());
+    EXPECT_FALSE(QFile::exists(OwnEntry::iconTheme()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, OwnEntryForeign,
+    ::testing::Values(
+        ForeignCase{"usersEntry",
+                    [](const QString &entry, const QString &) {
+                        write(entry, "[Desktop Entry]\nType=Application\nName=Min Kestu\nExec=/opt/mine\n");
+                    }},
+        ForeignCase{"markerInAnotherGroup",
+                    [](const QString &entry, const QString &) {
+                        write(entry, "[Desktop Entry]\nType=Application\nName=K\nExec=k\n"
+                                     "[Desktop Action x]\nX-Kestu-Bundle=/a\n");
+                    }},
+        ForeignCase{"linkToTheUsersFile",
+                    [](const QString &entry, const QString &elsewhere) {
+                        write(elsewhere, "[Desktop Entry]\nType=Application\nName=K\nExec=k\n");
+                        QDir().mkpath(QFileInfo(entry).path());
+                        ASSERT_TRUE(QFile::link(elsewhere, entry));
+                    }},
+        ForeignCase{"danglingLink",
+                    [](const QString &entry, const QString &elsewhere) {
+                        QDir().mkpath(QFileInfo(entry).path());
+                        ASSERT_TRUE(QFile::link(elsewhere, entry));
+                    }},
+        ForeignCase{"folder", [](const QString &entry, const QString &) { QDir().mkpath(entry); }}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+struct PathCase {
+    const char *name;
+    QString folder;
+};
+
+class OwnEntryPaths : public OwnEntryTest, public ::testing::WithParamInterface<PathCase> {};
+
+// Whatever the folder is called, the entry stays valid and names it exactly.
+TEST_P(OwnEntryPaths, QuotesAnyFolderTheBundleLandsIn)
+{
+    if (QStandardPaths::findExecutable("desktop-file-validate").isEmpty())
+        GTEST_SKIP() << "desktop-file-validate is not installed (scripts/setup installs it)";
+    const QString bundle = launcher(scratch.filePath(GetParam().folder));
+    const auto placed = OwnEntry::place(bundle, programOf(bundle));
+    ASSERT_TRUE(placed) << placed.error().message().toStdString();
+    const QString text = QString::fromUtf8(read(OwnEntry::desktopFile()));
+    EXPECT_EQ(complaints(OwnEntry::desktopFile()).toStdString(), "") << text.toStdString();
+    EXPECT_EQ(valueOf(text, "Exec"), ExecLine::of(programOf(bundle)));
+    EXPECT_EQ(valueOf(text, "X-Kestu-Bundle"), ExecLine::escaped(bundle));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, OwnEntryPaths,
+                         ::testing::Values(PathCase{"plain", "Programmer"}, PathCase{"danish", "Mine æøå programmer"},
+                                           PathCase{"quoteDollarBacktick", "a\"b$HOME`id`"},
+                                           PathCase{"percent", "100%u"}, PathCase{"backslash", "b\\c"},
+                                           PathCase{"semicolonEquals", "a;b=c"}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(OwnEntryTest, AControlCharacterInThePathIsRefused)
+{
+    const QString bundle = launcher(scratch.filePath(QString("a") + QChar(0x1b) + "b"));
+    const auto placed = OwnEntry::place(bundle, programOf(bundle));
+    ASSERT_FALSE(placed);
+    EXPECT_EQ(placed.error().kind(), OwnEntryError::Kind::unusablePath);
+    EXPECT_FALSE(QFile::exists(OwnEntry::desktopFile()));
+}
+
+TEST_F(OwnEntryTest, AnUnwritableFolderIsAnError)
+{
+    // A regular file where the applications folder should be: even root cannot write into it.
+    write(data + "/applications", "not a folder");
+    const QString bundle = launcher(scratch.filePath("Programmer"));
+    const auto placed = OwnEntry::place(bundle, programOf(bundle));
+    ASSERT_FALSE(placed);
+    EXPECT_EQ(placed.error().kind(), OwnEntryError::Kind::cannotWrite);
+}
+
+TEST_F(OwnEntryTest, WithoutABundleNothingIsWritten)
+{
+    // A test program does not run from a bundle.
+    const auto placed = OwnEntry::placeForThisProgram();
+    ASSERT_TRUE(placed);
+    EXPECT_TRUE(placed->isEmpty());
+    EXPECT_FALSE(QFile::exists(OwnEntry::desktopFile()));
+}
+
+} // namespace
