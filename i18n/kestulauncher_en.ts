@@ -299,7 +299,7 @@
     <name>DesktopNotifier</name>
     <message>
         <source>Vis opdateringer</source>
-        <translation type="unfinished"></translation>
+        <translation>Show updates</translation>
     </message>
 </context>
 <context>
@@ -581,7 +581,7 @@
     <name>OwnEntryError</name>
     <message>
         <source>%1 er ikke skrevet af Kestu Vezuzudi og bliver ikke ændret.</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 was not written by Kestu Vezuzudi and is left unchanged.</translation>
     </message>
     <message>
         <source>Stien %1 kan ikke stå i en skrivebordsfil.</source>
@@ -912,7 +912,7 @@
     </message>
     <message>
         <source>%1 andre</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 others</translation>
     </message>
     <message>
         <source>%1 og %2</source>
