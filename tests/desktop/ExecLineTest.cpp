@@ -1,5 +1,5 @@
-// The Exec values of desktop entries: the program always quoted, arguments only when
-// they need it; the escapes of string values after that.
+// The Exec values of desktop entries, as the entry writer makes them: the program always
+// quoted, arguments only when they need it; the escapes of string values after that.
 #include "desktop/ExecLine.h"
 
 #include <gtest/gtest.h>
@@ -29,7 +29,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ExecCase{"spaceInAnArgument", "/k", {"-katalog", "/a b/katalog.json"},
                                R"("/k" -katalog "/a b/katalog.json")"},
                       ExecCase{"emptyArgument", "/k", {""}, R"("/k" "")"},
-                      ExecCase{"fieldCodeInAnArgument", "/k", {"%u"}, R"("/k" "%%u")"},
+                      // A doubled "%" is a plain "%" whether quoted or not.
+                      ExecCase{"fieldCodeInAnArgument", "/k", {"%u"}, R"("/k" %%u)"},
                       ExecCase{"reservedInAnArgument", "/k", {"$HOME;x"}, R"("/k" "\\$HOME;x")"}),
     [](const auto &info) { return std::string(info.param.name); });
 
