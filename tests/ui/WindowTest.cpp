@@ -517,6 +517,8 @@ TEST_F(Window, AnUpdateSkippedFromItsMenuIsSaidOnTheCardAndCanBeTakenBack)
     EXPECT_TRUE(shown(inCard("vuzo", "showUpdateAgain")));
     EXPECT_EQ(inCard("vuzo", "statusBadge")->property("status").toString(), "updateSkipped");
     EXPECT_EQ(m_model->count(Filter::updates), updates - 1);
+    // To be looked at: the card of a skipped update.
+    EXPECT_TRUE(m_view->grab().save(QStringLiteral(KESTU_GALLERY_OUTPUT "/window-skipped.png")));
 
     QMetaObject::invokeMethod(inCard("vuzo", "showUpdateAgain"), "clicked");
     settle();
