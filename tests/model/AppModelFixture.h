@@ -52,6 +52,8 @@ protected:
         settings->setNotifies(true);
         QDir().mkpath(apps());
         qputenv("XDG_CACHE_HOME", scratch.filePath("cache").toLocal8Bit());
+        // The trash and the kept versions, beside the apps.
+        qputenv("XDG_DATA_HOME", scratch.filePath("data").toLocal8Bit());
     }
     void TearDown() override
     {
