@@ -96,6 +96,10 @@
         <source>Vis opdateringen igen</source>
         <translation>Show the Update Again</translation>
     </message>
+    <message>
+        <source>Gå tilbage til version %1</source>
+        <translation>Go Back to Version %1</translation>
+    </message>
 </context>
 <context>
     <name>AppSettings</name>
@@ -162,6 +166,14 @@
     <message>
         <source>Bliv i statusområdet, når vinduet lukkes</source>
         <translation>Stay in the status area when the window closes</translation>
+    </message>
+    <message>
+        <source>Behold den tidligere version</source>
+        <translation>Keep the previous version</translation>
+    </message>
+    <message>
+        <source>Så du kan gå tilbage, hvis en opdatering ikke virker for dig.</source>
+        <translation>So you can go back if an update does not work for you.</translation>
     </message>
 </context>
 <context>
@@ -269,6 +281,10 @@
     <message>
         <source>Luk</source>
         <translation>Close</translation>
+    </message>
+    <message>
+        <source>Gå tilbage til version %1</source>
+        <translation>Go Back to Version %1</translation>
     </message>
 </context>
 <context>
@@ -653,6 +669,22 @@
         <source>Bliv i statusområdet, når vinduet lukkes</source>
         <translation>Stay in the status area when the window closes</translation>
     </message>
+    <message>
+        <source>Behold den tidligere version</source>
+        <translation>Keep the previous version</translation>
+    </message>
+    <message>
+        <source>Så du kan gå tilbage, hvis en opdatering ikke virker for dig.</source>
+        <translation>So you can go back if an update does not work for you.</translation>
+    </message>
+    <message>
+        <source>Ryd</source>
+        <translation>Clear</translation>
+    </message>
+    <message>
+        <source>Fjern de tidligere versioner</source>
+        <translation>Remove the previous versions</translation>
+    </message>
 </context>
 <context>
     <name>SigningError</name>
@@ -849,6 +881,18 @@
         <source>%1 kunne ikke vises, for ingen filhåndtering svarede.</source>
         <translation>%1 could not be shown, because no file manager answered.</translation>
     </message>
+    <message>
+        <source>Tidligere versioner fylder %1</source>
+        <translation>Previous versions take up %1</translation>
+    </message>
+    <message>
+        <source>Den gemte version %1 af %2 findes ikke længere.</source>
+        <translation>The kept version %1 of %2 no longer exists.</translation>
+    </message>
+    <message>
+        <source>Den gemte version %1 af %2 er ikke længere intakt og er fjernet.</source>
+        <translation>The kept version %1 of %2 is no longer intact and has been removed.</translation>
+    </message>
 </context>
 <context>
     <name>kestu::Texts</name>
@@ -934,6 +978,26 @@
     <message>
         <source>%1 er åben lige nu. Luk den først, ellers kan den ikke lægges i papirkurven.</source>
         <translation>%1 is open right now. Quit it first, or it cannot be moved to the trash.</translation>
+    </message>
+    <message>
+        <source>Gå tilbage til version %1 af %2?</source>
+        <translation>Go back to version %1 of %2?</translation>
+    </message>
+    <message>
+        <source>Version %1 gemmes, så du kan gå frem igen, og springes over ved opdateringer.</source>
+        <translation>Version %1 is kept so you can go forward again, and is skipped by updates.</translation>
+    </message>
+    <message>
+        <source>%1 lukkes først. Gem dit arbejde.</source>
+        <translation>%1 is quit first. Save your work.</translation>
+    </message>
+    <message>
+        <source>Gå tilbage</source>
+        <translation>Go Back</translation>
+    </message>
+    <message>
+        <source>Annullér</source>
+        <translation>Cancel</translation>
     </message>
 </context>
 </TS>
