@@ -984,10 +984,6 @@
         <translation>Go back to version %1 of %2?</translation>
     </message>
     <message>
-        <source>Version %1 gemmes, så du kan gå frem igen, og springes over ved opdateringer.</source>
-        <translation>Version %1 is kept so you can go forward again, and is skipped by updates.</translation>
-    </message>
-    <message>
         <source>%1 lukkes først. Gem dit arbejde.</source>
         <translation>%1 is quit first. Save your work.</translation>
     </message>
@@ -998,6 +994,10 @@
     <message>
         <source>Annullér</source>
         <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Den gemte version %1 kommer i stedet for version %2. Version %2 gemmes, så du kan gå frem igen, og springes over ved opdateringer.</source>
+        <translation>The kept version %1 takes the place of version %2. Version %2 is kept so you can go forward again, and is skipped by updates.</translation>
     </message>
 </context>
 </TS>

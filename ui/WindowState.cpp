@@ -218,8 +218,9 @@ QString WindowState::questionMessage() const
     if (m_model->question()->kind() == Question::Kind::goBack) {
         const AppEntry &asked = m_model->question()->entry();
         const QString current = asked.installed ? asked.installed->version : QString();
-        const QString text = tr("Version %1 gemmes, så du kan gå frem igen, og springes over ved opdateringer.")
-                                 .arg(current);
+        const QString text = tr("Den gemte version %1 kommer i stedet for version %2. Version %2 gemmes, så du "
+                                "kan gå frem igen, og springes over ved opdateringer.")
+                                 .arg(m_model->keptVersion(asked.id()).value_or(QString()), current);
         if (questionAppRuns())
             return tr("%1 lukkes først. Gem dit arbejde.").arg(asked.app.name) + u' ' + text;
         return text;
