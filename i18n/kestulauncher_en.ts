@@ -685,6 +685,10 @@
         <source>Fjern de tidligere versioner</source>
         <translation>Remove the previous versions</translation>
     </message>
+    <message>
+        <source>Tidligere versioner</source>
+        <translation>Previous versions</translation>
+    </message>
 </context>
 <context>
     <name>SigningError</name>

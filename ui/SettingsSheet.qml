@@ -206,7 +206,24 @@ Item {
                         detail: qsTr("Tidlige udgaver, der kan have fejl.")
                         setting: "includesPrereleases"
                     }
+                }
+
+                Section {
+                    title: qsTr("I baggrunden")
+                    SwitchRow {
+                        title: qsTr("Bliv i statusområdet, når vinduet lukkes")
+                        setting: "staysInMenuBar"
+                    }
                     Divider {}
+                    SwitchRow {
+                        title: qsTr("Åbn Kestu Vezuzudi, når jeg logger ind")
+                        setting: "startsAtLogin"
+                    }
+                }
+
+                Section {
+                    objectName: "keptSection"
+                    title: qsTr("Tidligere versioner")
                     SwitchRow {
                         title: qsTr("Behold den tidligere version")
                         detail: qsTr("Så du kan gå tilbage, hvis en opdatering ikke virker for dig.")
@@ -223,19 +240,6 @@ Item {
                             Accessible.description: qsTr("Fjern de tidligere versioner")
                             onClicked: sheet.model.clearKept()
                         }
-                    }
-                }
-
-                Section {
-                    title: qsTr("I baggrunden")
-                    SwitchRow {
-                        title: qsTr("Bliv i statusområdet, når vinduet lukkes")
-                        setting: "staysInMenuBar"
-                    }
-                    Divider {}
-                    SwitchRow {
-                        title: qsTr("Åbn Kestu Vezuzudi, når jeg logger ind")
-                        setting: "startsAtLogin"
                     }
                 }
 

@@ -177,7 +177,7 @@ TEST_F(KeptVersionsTest, NamesThatAreNotOneFileNamePartAreNeverUsed)
 struct SweepCase {
     const char *name;
     // Makes entries in the keep folder; returns what the sweep must leave.
-    std::function<QStringList(const QString &root, const QString &scratch)> make;
+    std::function<QStringList(const QString &root)> make;
 };
 
 void makeOld(const QString &path)
@@ -186,11 +186,11 @@ void makeOld(const QString &path)
     ::utime(QFile::encodeName(path).constData(), &times);
 }
 
-QString keptFoo(const QString &root, const QString &version, const QString &scratch)
+// An unsealed copy of Foo kept as `version`: the sweep reads names, not seals.
+QString keptFoo(const QString &root, const QString &version)
 {
     const QString folder = root + "/" + fooID + "/" + version;
     TestBundle(folder, BundleShape{.version = version});
-    Q_UNUSED(scratch);
     return folder;
 }
 
@@ -200,7 +200,7 @@ TEST_P(KeepFolderSweep, LeavesOnlyWholeKeptCopies)
 {
     const QString root = kept.root();
     QDir().mkpath(root);
-    const QStringList expected = GetParam().make(root, scratch.path());
+    const QStringList expected = GetParam().make(root);
     kept.sweep();
     QStringList left;
     for (const QString &app : entries(root))
@@ -214,38 +214,38 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, KeepFolderSweep,
     ::testing::Values(
         SweepCase{"interruptedRemovals",
-                  [](const QString &root, const QString &) {
+                  [](const QString &root) {
                       QDir().mkpath(root + "/.slettes-3F2504E0/Foo.app/Contents");
                       QFile f(root + "/.slettes-3F2504E1");
                       f.open(QIODevice::WriteOnly);
                       return QStringList{};
                   }},
         SweepCase{"emptyVersionFolder",
-                  [](const QString &root, const QString &) {
+                  [](const QString &root) {
                       QDir().mkpath(root + "/" + fooID + "/1.0");
                       makeOld(root + "/" + fooID + "/1.0");
                       return QStringList{};
                   }},
         SweepCase{"bundleOfAnotherVersion",
-                  [](const QString &root, const QString &scratch) {
-                      const QString folder = keptFoo(root, "1.0", scratch);
+                  [](const QString &root) {
+                      const QString folder = keptFoo(root, "1.0");
                       QDir().rename(folder, root + "/" + fooID + "/9.9");
                       return QStringList{};
                   }},
         SweepCase{"bundleOfAnotherApp",
-                  [](const QString &root, const QString &) {
+                  [](const QString &root) {
                       TestBundle(root + "/dk.quorelmedia.bar/1.0", BundleShape{});
                       return QStringList{};
                   }},
         SweepCase{"twoVersionsKeepTheNewer",
-                  [](const QString &root, const QString &scratch) {
-                      makeOld(keptFoo(root, "1.0", scratch));
-                      keptFoo(root, "2.0", scratch);
+                  [](const QString &root) {
+                      makeOld(keptFoo(root, "1.0"));
+                      keptFoo(root, "2.0");
                       return QStringList{fooID + "/2.0"};
                   }},
         SweepCase{"wholeCopyStays",
-                  [](const QString &root, const QString &scratch) {
-                      keptFoo(root, "1.0", scratch);
+                  [](const QString &root) {
+                      keptFoo(root, "1.0");
                       return QStringList{fooID + "/1.0"};
                   }}),
     [](const auto &info) { return std::string(info.param.name); });
