@@ -96,6 +96,10 @@
         <source>Vis opdateringen igen</source>
         <translation>Show the Update Again</translation>
     </message>
+    <message>
+        <source>Gå tilbage til version %1</source>
+        <translation>Go Back to Version %1</translation>
+    </message>
 </context>
 <context>
     <name>AppSettings</name>
@@ -162,6 +166,14 @@
     <message>
         <source>Bliv i statusområdet, når vinduet lukkes</source>
         <translation>Stay in the status area when the window closes</translation>
+    </message>
+    <message>
+        <source>Behold den tidligere version</source>
+        <translation>Keep the previous version</translation>
+    </message>
+    <message>
+        <source>Så du kan gå tilbage, hvis en opdatering ikke virker for dig.</source>
+        <translation>So you can go back if an update does not work for you.</translation>
     </message>
 </context>
 <context>
@@ -319,6 +331,10 @@
     <message>
         <source>Luk</source>
         <translation>Close</translation>
+    </message>
+    <message>
+        <source>Gå tilbage til version %1</source>
+        <translation>Go Back to Version %1</translation>
     </message>
 </context>
 <context>
@@ -718,6 +734,26 @@
         <source>Bliv i statusområdet, når vinduet lukkes</source>
         <translation>Stay in the status area when the window closes</translation>
     </message>
+    <message>
+        <source>Behold den tidligere version</source>
+        <translation>Keep the previous version</translation>
+    </message>
+    <message>
+        <source>Så du kan gå tilbage, hvis en opdatering ikke virker for dig.</source>
+        <translation>So you can go back if an update does not work for you.</translation>
+    </message>
+    <message>
+        <source>Ryd</source>
+        <translation>Clear</translation>
+    </message>
+    <message>
+        <source>Fjern de tidligere versioner</source>
+        <translation>Remove the previous versions</translation>
+    </message>
+    <message>
+        <source>Tidligere versioner</source>
+        <translation>Previous versions</translation>
+    </message>
 </context>
 <context>
     <name>SigningError</name>
@@ -926,6 +962,18 @@
         <source>%1 kan opdateres.</source>
         <translation>%1 can be updated.</translation>
     </message>
+    <message>
+        <source>Tidligere versioner fylder %1</source>
+        <translation>Previous versions take up %1</translation>
+    </message>
+    <message>
+        <source>Den gemte version %1 af %2 findes ikke længere.</source>
+        <translation>The kept version %1 of %2 no longer exists.</translation>
+    </message>
+    <message>
+        <source>Den gemte version %1 af %2 er ikke længere intakt og er fjernet.</source>
+        <translation>The kept version %1 of %2 is no longer intact and has been removed.</translation>
+    </message>
 </context>
 <context>
     <name>kestu::Texts</name>
@@ -1011,6 +1059,26 @@
     <message>
         <source>%1 er åben lige nu. Luk den først, ellers kan den ikke lægges i papirkurven.</source>
         <translation>%1 is open right now. Quit it first, or it cannot be moved to the trash.</translation>
+    </message>
+    <message>
+        <source>Gå tilbage til version %1 af %2?</source>
+        <translation>Go back to version %1 of %2?</translation>
+    </message>
+    <message>
+        <source>%1 lukkes først. Gem dit arbejde.</source>
+        <translation>%1 is quit first. Save your work.</translation>
+    </message>
+    <message>
+        <source>Gå tilbage</source>
+        <translation>Go Back</translation>
+    </message>
+    <message>
+        <source>Annullér</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Den gemte version %1 kommer i stedet for version %2. Version %2 gemmes, så du kan gå frem igen, og springes over ved opdateringer.</source>
+        <translation>The kept version %1 takes the place of version %2. Version %2 is kept so you can go forward again, and is skipped by updates.</translation>
     </message>
 </context>
 </TS>

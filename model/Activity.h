@@ -47,17 +47,22 @@ class Question {
     Q_GADGET
 
 public:
-    enum class Kind { quitToUpdate, uninstall };
+    enum class Kind { quitToUpdate, uninstall, goBack };
     Q_ENUM(Kind)
 
     Question(Kind kind, AppEntry entry) : m_kind(kind), m_entry(std::move(entry)) {}
 
     Kind kind() const { return m_kind; }
     const AppEntry &entry() const { return m_entry; }
-    // "luk-<id>" or "fjern-<id>".
+    // "luk-<id>", "fjern-<id>" or "tilbage-<id>".
     QString identity() const
     {
-        return (m_kind == Kind::quitToUpdate ? QStringLiteral("luk-") : QStringLiteral("fjern-")) + m_entry.id();
+        switch (m_kind) {
+        case Kind::quitToUpdate: return QStringLiteral("luk-") + m_entry.id();
+        case Kind::uninstall: return QStringLiteral("fjern-") + m_entry.id();
+        case Kind::goBack: break;
+        }
+        return QStringLiteral("tilbage-") + m_entry.id();
     }
 
     bool operator==(const Question &) const = default;

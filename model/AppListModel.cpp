@@ -77,6 +77,7 @@ QHash<int, QByteArray> AppListModel::roleNames() const
         {CanRemoveRole, "canRemove"},
         {CanContinueRole, "canContinue"},
         {CanRetryRole, "canRetry"},
+        {KeptVersionRole, "keptVersion"},
     };
 }
 
@@ -135,6 +136,8 @@ QVariant AppListModel::value(const AppEntry &entry, int role) const
         return m_model.canContinue(entry.id());
     case CanRetryRole:
         return !activity || activity->canRetry();
+    case KeptVersionRole:
+        return m_model.keptVersion(entry.id()).value_or(QString());
     }
     return {};
 }

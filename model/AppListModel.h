@@ -54,6 +54,7 @@ public:
         CanRemoveRole,
         CanContinueRole,
         CanRetryRole,
+        KeptVersionRole, // the version the user can go back to; empty for none
     };
     Q_ENUM(Role)
 

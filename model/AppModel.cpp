@@ -5,6 +5,7 @@
 #include "desktop/TrustAnchors.h"
 #include "AppSettings.h"
 #include "CatalogRefresh.h"
+#include "KeptCopies.h"
 #include "Language.h"
 #include "Operations.h"
 #include "UpdateAnnouncer.h"
@@ -61,11 +62,20 @@ AppModel::AppModel(AppSettings &settings, std::optional<QUrl> address, std::opti
     m_directories = paths.directories;
     m_system = SystemVersion::current();
 
+    m_kept = std::make_unique<KeptCopies>(KeptVersions::standardRoot());
     m_refresh = std::make_unique<CatalogRefresh>(*this);
     m_announcer = std::make_unique<UpdateAnnouncer>(*this);
     m_operations = std::make_unique<Operations>(*this);
 
     connect(&m_settings, &AppSettings::includesPrereleasesChanged, this, &AppModel::catalogChanged);
+    // Turning keeping off lets go of what is kept.
+    connect(&m_settings, &AppSettings::keepsPreviousChanged, this, [this] {
+        if (!m_settings.keepsPrevious())
+            clearKept();
+    });
+    connect(m_kept.get(), &KeptCopies::changed, this, &AppModel::keptChanged);
+    connect(m_kept.get(), &KeptCopies::changed, this, &AppModel::installedChanged);
+    connect(m_kept.get(), &KeptCopies::measured, this, &AppModel::keptSizeChanged);
     connect(this, &AppModel::isCheckingChanged, this, &AppModel::checkedLineChanged);
     connect(this, &AppModel::lastCheckedChanged, this, &AppModel::checkedLineChanged);
     // The single rows follow whatever their entries are made of.
@@ -85,6 +95,7 @@ AppModel::AppModel(AppSettings &settings, std::optional<QUrl> address, std::opti
     if (!watching)
         return;
     m_operations->sweepLeftovers();
+    m_kept->sweep();
     m_catalog = m_store.cached();
     m_menuEntries = std::make_unique<MenuEntries>(MenuEntries::standardFolder());
     rescan();
@@ -272,6 +283,7 @@ void AppModel::keepMenuEntries(const QString &dataFolder)
 
 void AppModel::rescan()
 {
+    m_kept->refresh();
     auto scanned = InstalledApps::scan(m_directories);
     if (m_menuEntries)
         m_menuEntries->reconcile(menuApps(m_catalog, scanned));
@@ -477,16 +489,65 @@ void AppModel::askToUninstall(const QString &id)
         setQuestion(Question(Question::Kind::uninstall, *found));
 }
 
+std::optional<QString> AppModel::keptVersion(const QString &id) const
+{
+    // The launcher itself is not gone back: it would have to relaunch as an older self.
+    const auto found = id == launcherID ? std::nullopt : entry(id);
+    if (!found || !found->installed)
+        return std::nullopt;
+    const auto version = m_kept->version(found->installed->bundleID);
+    if (!version || AppVersion(*version) == AppVersion(found->installed->version))
+        return std::nullopt;
+    return version;
+}
+
+void AppModel::askToGoBack(const QString &id)
+{
+    if (const auto found = entry(id); found && keptVersion(id))
+        setQuestion(Question(Question::Kind::goBack, *found));
+}
+
+void AppModel::goBack(const AppEntry &entry)
+{
+    m_operations->goBack(entry);
+}
+
+void AppModel::clearKept()
+{
+    m_kept->clear();
+}
+
+void AppModel::measureKept()
+{
+    m_kept->measure();
+}
+
+bool AppModel::hasKept() const
+{
+    return !m_kept->isEmpty();
+}
+
+QString AppModel::keptSizeText() const
+{
+    const auto bytes = m_kept->bytes();
+    if (!bytes)
+        return {};
+    const QString size = QLocale(Language::current() == u"da" ? QStringLiteral("da_DK") : QStringLiteral("en_US"))
+                             .formattedDataSize(*bytes, 1, QLocale::DataSizeSIFormat);
+    return tr("Tidligere versioner fylder %1").arg(size);
+}
+
 void AppModel::confirmQuestion()
 {
     if (!m_question)
         return;
     const Question question = *m_question;
     setQuestion(std::nullopt);
-    if (question.kind() == Question::Kind::quitToUpdate)
-        quitAndUpdate(question.entry());
-    else
-        uninstall(question.entry());
+    switch (question.kind()) {
+    case Question::Kind::quitToUpdate: quitAndUpdate(question.entry()); break;
+    case Question::Kind::uninstall: uninstall(question.entry()); break;
+    case Question::Kind::goBack: goBack(question.entry()); break;
+    }
 }
 
 void AppModel::dismissQuestion()

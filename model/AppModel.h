@@ -33,6 +33,7 @@ class AppListModel;
 class AppSettings;
 class CatalogRefresh;
 class MenuEntries;
+class KeptCopies;
 class Notifier;
 class Operations;
 class UpdateAnnouncer;
@@ -65,6 +66,9 @@ class AppModel : public QObject {
     Q_PROPERTY(QVariantMap detailApp READ detailApp NOTIFY detailAppChanged)
     Q_PROPERTY(QVariantMap launcher READ launcher NOTIFY launcherChanged)
     Q_PROPERTY(bool hasCatalog READ hasCatalog NOTIFY catalogChanged)
+    // "Tidligere versioner fylder …"; empty until measured.
+    Q_PROPERTY(QString keptSizeText READ keptSizeText NOTIFY keptSizeChanged)
+    Q_PROPERTY(bool hasKept READ hasKept NOTIFY keptChanged)
 
 public:
     // The launcher's own id in the catalog.
@@ -184,6 +188,17 @@ public:
     Q_INVOKABLE void showUpdates();
     // Asks before moving the app to the trash.
     Q_INVOKABLE void askToUninstall(const QString &id);
+    // The version kept of the installed app, which the user can go back to.
+    std::optional<QString> keptVersion(const QString &id) const;
+    // Asks before going back to the kept version; going back quits the app when it
+    // runs, puts the kept copy in and skips the version it replaced.
+    Q_INVOKABLE void askToGoBack(const QString &id);
+    void goBack(const AppEntry &entry);
+    // "Ryd": removes every kept version.
+    Q_INVOKABLE void clearKept();
+    // Measures the room the kept versions take, off the main thread.
+    Q_INVOKABLE void measureKept();
+    KeptCopies &kept() const { return *m_kept; }
     // The dialog's answers: confirming runs what the question asked; both close it.
     Q_INVOKABLE void confirmQuestion();
     Q_INVOKABLE void dismissQuestion();
@@ -196,6 +211,8 @@ public:
     QVariantMap detailApp() const;
     QVariantMap launcher() const;
     bool hasCatalog() const { return m_catalog.has_value(); }
+    QString keptSizeText() const;
+    bool hasKept() const;
     // Process ids of the running copies of the app.
     QList<qint64> running(const AppEntry &entry) const;
     bool hasTask(const QString &id) const;
@@ -235,6 +252,8 @@ signals:
     void showsSettingsChanged();
     void detailAppChanged();
     void launcherChanged();
+    void keptChanged();
+    void keptSizeChanged();
     // The icons should be loaded again for the catalog and the installed apps.
     void iconsNeedLoading();
     // The main window should be shown and brought to the front.
@@ -278,6 +297,7 @@ private:
     // The application menu's entries, when kept; they outlast the operations.
     std::unique_ptr<MenuEntries> m_menuEntries;
     // The concerns behind the facade; operations go first when the model goes.
+    std::unique_ptr<KeptCopies> m_kept;
     std::unique_ptr<CatalogRefresh> m_refresh;
     std::unique_ptr<UpdateAnnouncer> m_announcer;
     std::unique_ptr<Operations> m_operations;

@@ -17,6 +17,7 @@ AppSettings::AppSettings(Defaults &defaults, QObject *parent)
         {checksAutomaticallyKey, true},
         {notifiesKey, true},
         {staysInMenuBarKey, true},
+        {keepsPreviousKey, true},
     });
     m_layout = layoutFrom(m_defaults.string(layoutKey).value_or(QString()));
     m_sort = sortOrderFrom(m_defaults.string(sortKey).value_or(QString()));
@@ -25,6 +26,7 @@ AppSettings::AppSettings(Defaults &defaults, QObject *parent)
     m_notifies = readBool(notifiesKey, true);
     m_includesPrereleases = readBool(includesPrereleasesKey, false);
     m_staysInMenuBar = readBool(staysInMenuBarKey, true);
+    m_keepsPrevious = readBool(keepsPreviousKey, true);
     m_appearance = appearanceFrom(m_defaults.string(appearanceKey).value_or(QString()));
 }
 
@@ -140,6 +142,11 @@ void AppSettings::setStaysInMenuBar(bool on)
     storeBool(staysInMenuBarKey, m_staysInMenuBar, on, &AppSettings::staysInMenuBarChanged);
 }
 
+void AppSettings::setKeepsPrevious(bool on)
+{
+    storeBool(keepsPreviousKey, m_keepsPrevious, on, &AppSettings::keepsPreviousChanged);
+}
+
 void AppSettings::setStartsAtLogin(bool on)
 {
     emit startsAtLoginChanged();
@@ -194,6 +201,17 @@ QString AppSettings::includesPrereleasesLabel()
 QString AppSettings::includesPrereleasesNote()
 {
     return QCoreApplication::translate("AppSettings", "Tidlige udgaver, der kan have fejl.");
+}
+
+QString AppSettings::keepsPreviousLabel()
+{
+    return QCoreApplication::translate("AppSettings", "Behold den tidligere version");
+}
+
+QString AppSettings::keepsPreviousNote()
+{
+    return QCoreApplication::translate("AppSettings",
+                                       "Så du kan gå tilbage, hvis en opdatering ikke virker for dig.");
 }
 
 } // namespace kestu

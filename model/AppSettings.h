@@ -27,6 +27,7 @@ class AppSettings : public QObject {
     Q_PROPERTY(bool staysInMenuBar READ staysInMenuBar WRITE setStaysInMenuBar NOTIFY staysInMenuBarChanged)
     Q_PROPERTY(kestu::Appearance appearance READ appearance WRITE setAppearance NOTIFY appearanceChanged)
     Q_PROPERTY(bool startsAtLogin READ startsAtLogin WRITE setStartsAtLogin NOTIFY startsAtLoginChanged)
+    Q_PROPERTY(bool keepsPrevious READ keepsPrevious WRITE setKeepsPrevious NOTIFY keepsPreviousChanged)
 
 public:
     // The user-defaults keys.
@@ -38,6 +39,7 @@ public:
     static inline const QString includesPrereleasesKey = QStringLiteral("betaversioner");
     static inline const QString staysInMenuBarKey = QStringLiteral("menulinje");
     static inline const QString appearanceKey = QStringLiteral("udseende");
+    static inline const QString keepsPreviousKey = QStringLiteral("beholdTidligere");
 
     // Registers the defaults of the store and reads every setting; writes nothing.
     explicit AppSettings(Defaults &defaults, QObject *parent = nullptr);
@@ -52,6 +54,8 @@ public:
     bool includesPrereleases() const { return m_includesPrereleases; }
     bool staysInMenuBar() const { return m_staysInMenuBar; }
     Appearance appearance() const { return m_appearance; }
+    // Whether an update keeps the copy it replaces, so that the user can go back.
+    bool keepsPrevious() const { return m_keepsPrevious; }
     // The login item's registration as the desktop has it, read each time.
     bool startsAtLogin() const;
     // This installation's place in phased rollouts, 0 ≤ draw < 1: drawn once, then kept.
@@ -67,6 +71,7 @@ public:
     void setIncludesPrereleases(bool on);
     void setStaysInMenuBar(bool on);
     void setAppearance(Appearance appearance);
+    void setKeepsPrevious(bool on);
     // Registers or removes the login item; a refusal is only logged.
     void setStartsAtLogin(bool on);
 
@@ -80,6 +85,8 @@ public:
     static QString notifiesLabel();
     static QString includesPrereleasesLabel();
     static QString includesPrereleasesNote();
+    static QString keepsPreviousLabel();
+    static QString keepsPreviousNote();
 
 signals:
     void layoutChanged();
@@ -91,6 +98,7 @@ signals:
     void staysInMenuBarChanged();
     void appearanceChanged();
     void startsAtLoginChanged();
+    void keepsPreviousChanged();
 
 private:
     bool readBool(const QString &key, bool fallback) const;
@@ -106,6 +114,7 @@ private:
     mutable std::optional<double> m_rolloutDraw;
     bool m_staysInMenuBar = true;
     Appearance m_appearance = Appearance::system;
+    bool m_keepsPrevious = true;
 };
 
 } // namespace kestu

@@ -1,7 +1,9 @@
 #include "Operations.h"
 
 #include "AppModel.h"
+#include "AppSettings.h"
 #include "CatalogRefresh.h"
+#include "KeptCopies.h"
 #include "Language.h"
 #include "ProgressRelay.h"
 #include "install/DownloadPath.h"
@@ -304,8 +306,12 @@ QCoro::Task<std::optional<Operations::Outcome>> Operations::attempt(AppEntry ent
         m_model.setActivity(id, Activity::verifying());
     const std::optional<QString> existing = entry.installed ? std::optional(entry.installed->url) : std::nullopt;
     const Installer *installer = &m_installer;
+    // The copy an update replaces is kept for going back, unless the user said not to.
+    std::optional<KeptVersions> keepIn;
+    if (m_model.settings().keepsPrevious() && id != AppModel::launcherID)
+        keepIn = m_model.kept().folder();
     auto installing = runInPool(m_installs, [=, app = entry.app, directory = m_model.installDirectory()] {
-        return installer->install(file, app, release, existing, directory);
+        return installer->install(file, app, release, existing, directory, keepIn);
     });
     auto result = co_await installing;
     if (!self)
@@ -375,6 +381,7 @@ void Operations::uninstall(const AppEntry &entry)
         m_model.setActivity(entry.id(), std::nullopt);
         if (m_model.m_menuEntries)
             (void)m_model.m_menuEntries->remove(entry.installed->bundleID);
+        m_model.kept().remove(entry.installed->bundleID);
         // What an interrupted download of the app left goes with it.
         for (const Release &release : entry.app.releases)
             PartialRelease::removeFor(m_model.downloads(), release.sha256);
@@ -384,6 +391,85 @@ void Operations::uninstall(const AppEntry &entry)
         m_model.setActivity(entry.id(),
                             Activity::failedOther(AppModel::tr("%1 kunne ikke lægges i papirkurven.").arg(entry.app.name)));
     m_model.rescan();
+}
+
+void Operations::goBack(const AppEntry &entry)
+{
+    const auto version = m_model.keptVersion(entry.id());
+    if (!entry.installed || !version)
+        return;
+    if (const auto current = m_model.activity(entry.id()); current && !current->isFailed())
+        return;
+    const QList<qint64> processes = running(entry);
+    for (qint64 pid : processes)
+        RunningApps::terminate(pid);
+    auto operation = std::make_shared<Operation>();
+    m_tasks.insert(entry.id(), operation);
+    m_model.setActivity(entry.id(), Activity::verifying());
+    goBackWhenQuit(entry, *version, processes, operation);
+}
+
+QCoro::Task<> Operations::goBackWhenQuit(AppEntry entry, QString version, QList<qint64> processes,
+                                         std::shared_ptr<Operation> operation)
+{
+    QPointer<AppModel> self(&m_model);
+    const QString id = entry.id();
+    const auto deadline = std::chrono::steady_clock::now() + m_quitTimeout;
+    auto anyRunning = [&] {
+        return std::any_of(processes.begin(), processes.end(), [](qint64 pid) { return RunningApps::isRunning(pid); });
+    };
+    while (anyRunning() && std::chrono::steady_clock::now() < deadline) {
+        co_await QCoro::sleepFor(std::chrono::milliseconds(200));
+        if (!self)
+            co_return;
+    }
+    if (operation->token.isCancelled())
+        co_return;
+    if (anyRunning()) {
+        if (isCurrent(id, operation))
+            m_model.setActivity(id, Activity::failedOther(
+                                        AppModel::tr("%1 er stadig åben. Luk den, og prøv igen.").arg(entry.app.name)));
+        finish(id, operation);
+        co_return;
+    }
+    const Installer *installer = &m_installer;
+    auto going = runInPool(m_installs, [installer, kept = m_model.kept().folder(), bundleID = entry.installed->bundleID,
+                                        version, installed = entry.installed->url] {
+        return installer->goBack(kept, bundleID, version, installed);
+    });
+    const auto result = co_await going;
+    if (!self)
+        co_return;
+    const bool current = isCurrent(id, operation);
+    if (result.ok()) {
+        if (current)
+            m_model.setActivity(id, std::nullopt);
+        // The version gone back from is not installed again by itself.
+        m_model.m_skipped.skip(id, entry.installed->version);
+        emit m_model.catalogChanged();
+        m_model.rescan();
+    }
+    else {
+        const auto *refusal = std::get_if<InstallError>(&result.error());
+        using Kind = InstallError::Kind;
+        QString message;
+        if (refusal && refusal->kind() == Kind::noApp)
+            message = AppModel::tr("Den gemte version %1 af %2 findes ikke længere.").arg(version, entry.app.name);
+        else if (refusal
+                 && (refusal->kind() == Kind::damaged || refusal->kind() == Kind::notSigned
+                     || refusal->kind() == Kind::wrongPublisher || refusal->kind() == Kind::wrongApp
+                     || refusal->kind() == Kind::wrongVersion))
+            message = AppModel::tr("Den gemte version %1 af %2 er ikke længere intakt og er fjernet.")
+                          .arg(version, entry.app.name);
+        else
+            message = messageOf(result.error());
+        if (const QString detail = detailOf(result.error()); !detail.isEmpty())
+            qWarning().noquote() << id + QStringLiteral(": ") + detail;
+        m_model.rescan();
+        if (current)
+            m_model.setActivity(id, Activity::failedOther(message));
+    }
+    finish(id, operation);
 }
 
 } // namespace kestu

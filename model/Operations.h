@@ -38,6 +38,8 @@ public:
     void updateAll();
     void quitAndUpdate(const AppEntry &entry);
     void uninstall(const AppEntry &entry);
+    // Quits the app when it runs and puts its kept version back in place.
+    void goBack(const AppEntry &entry);
     void cancel(const QString &id);
     // Registers and starts the operation; an earlier one under the id is replaced.
     void launch(const AppEntry &entry, bool reopen);
@@ -74,6 +76,8 @@ private:
     QCoro::Task<> run(AppEntry entry, bool reopen, std::shared_ptr<Operation> operation);
     QCoro::Task<std::optional<Outcome>> attempt(AppEntry entry, bool refetch, std::shared_ptr<Operation> operation);
     QCoro::Task<> waitAndUpdate(AppEntry entry, QList<qint64> processes, std::shared_ptr<Operation> operation);
+    QCoro::Task<> goBackWhenQuit(AppEntry entry, QString version, QList<qint64> processes,
+                                 std::shared_ptr<Operation> operation);
     void succeed(const AppEntry &entry, const InstalledApp &installed, bool reopen);
     bool isCurrent(const QString &id, const std::shared_ptr<Operation> &operation) const;
     void finish(const QString &id, const std::shared_ptr<Operation> &operation);

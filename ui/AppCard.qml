@@ -25,6 +25,7 @@ Rectangle {
     required property bool hasWebsite
     required property bool canReinstall
     required property bool canRemove
+    required property string keptVersion
     required property bool canContinue
     required property bool canRetry
 
@@ -101,6 +102,7 @@ Rectangle {
                 hasWebsite: card.hasWebsite
                 canReinstall: card.canReinstall
                 canRemove: card.canRemove
+                keptVersion: card.keptVersion
                 status: card.status
             }
         }

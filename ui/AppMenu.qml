@@ -4,7 +4,7 @@ import Kestu.Model
 import Kestu.Ui
 
 // The ellipsis menu of an app: details, reveal, website, skipping an update or taking the
-// skip back, reinstall, remove; each item shown only when the model says it applies.
+// skip back, going back to the kept version, reinstall, remove; each item shown only when the model says it applies.
 T.AbstractButton {
     id: control
 
@@ -15,6 +15,8 @@ T.AbstractButton {
     property bool hasWebsite
     property bool canReinstall
     property bool canRemove
+    // The kept version the app can go back to; empty for none.
+    property string keptVersion
     property int status: -1
     readonly property bool offersUpdate: status === AppStatus.Kind.updateAvailable
     readonly property bool skipsUpdate: status === AppStatus.Kind.updateSkipped
@@ -89,6 +91,13 @@ T.AbstractButton {
                 visible: control.skipsUpdate
                 text: qsTr("Vis opdateringen igen")
                 onTriggered: control.appModel.showUpdateAgain(control.appId)
+            }
+            StyledMenuSeparator { visible: control.keptVersion !== "" }
+            StyledMenuItem {
+                objectName: "goBack"
+                visible: control.keptVersion !== ""
+                text: qsTr("Gå tilbage til version %1").arg(control.keptVersion)
+                onTriggered: control.appModel.askToGoBack(control.appId)
             }
             StyledMenuSeparator { visible: control.canReinstall }
             StyledMenuItem {

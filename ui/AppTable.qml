@@ -138,6 +138,7 @@ Item {
                         required property string failure
                         required property bool canRetry
                         required property bool canRemove
+                        required property string keptVersion
                         required property bool canReveal
                         required property bool hasWebsite
                         required property bool canReinstall
@@ -263,6 +264,7 @@ Item {
                                     hasWebsite: line.hasWebsite
                                     canReinstall: line.canReinstall
                                     canRemove: line.canRemove
+                                    keptVersion: line.keptVersion
                                     status: line.status
                                 }
                             }

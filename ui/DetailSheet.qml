@@ -258,6 +258,12 @@ Item {
                     text: qsTr("Luk")
                     onClicked: sheet.model.detail = ""
                 }
+                QuietButtonStyle {
+                    objectName: "goBackButton"
+                    visible: (sheet.app.keptVersion || "") !== "" && sheet.app.isBusy !== true
+                    text: qsTr("Gå tilbage til version %1").arg(sheet.app.keptVersion || "")
+                    onClicked: sheet.model.askToGoBack(sheet.app.appId)
+                }
                 Item { Layout.fillWidth: true }
                 ActionArea {
                     objectName: "footerActions"

@@ -18,6 +18,10 @@ Item {
     implicitWidth: 500
     implicitHeight: 700
 
+    // What is kept is measured each time the sheet shows, off the main thread.
+    onVisibleChanged: if (visible && model) model.measureKept()
+    Component.onCompleted: if (visible && model) model.measureKept()
+
     // "Færdig" is the default action; Escape dismisses the sheet as well.
     Shortcut {
         sequences: ["Return", "Enter", "Escape"]
@@ -212,6 +216,28 @@ Item {
                     SwitchRow {
                         title: qsTr("Åbn Kestu Vezuzudi, når jeg logger ind")
                         setting: "startsAtLogin"
+                    }
+                }
+
+                Section {
+                    objectName: "keptSection"
+                    title: qsTr("Tidligere versioner")
+                    SwitchRow {
+                        title: qsTr("Behold den tidligere version")
+                        detail: qsTr("Så du kan gå tilbage, hvis en opdatering ikke virker for dig.")
+                        setting: "keepsPrevious"
+                    }
+                    Divider { visible: sheet.model.hasKept }
+                    SettingsRow {
+                        objectName: "keptRow"
+                        visible: sheet.model.hasKept
+                        title: sheet.model.keptSizeText
+                        QuietButtonStyle {
+                            objectName: "clearKeptButton"
+                            text: qsTr("Ryd")
+                            Accessible.description: qsTr("Fjern de tidligere versioner")
+                            onClicked: sheet.model.clearKept()
+                        }
                     }
                 }
 

@@ -200,8 +200,13 @@ QString WindowState::questionTitle() const
         return {};
     const Question &question = *m_model->question();
     const QString &name = question.entry().app.name;
-    return question.kind() == Question::Kind::quitToUpdate ? tr("%1 er åben").arg(name)
-                                                           : tr("Vil du fjerne %1?").arg(name);
+    switch (question.kind()) {
+    case Question::Kind::quitToUpdate: return tr("%1 er åben").arg(name);
+    case Question::Kind::uninstall: return tr("Vil du fjerne %1?").arg(name);
+    case Question::Kind::goBack: break;
+    }
+    return tr("Gå tilbage til version %1 af %2?")
+        .arg(m_model->keptVersion(question.entry().id()).value_or(QString()), name);
 }
 
 QString WindowState::questionMessage() const
@@ -210,6 +215,16 @@ QString WindowState::questionMessage() const
         return {};
     if (m_model->question()->kind() == Question::Kind::quitToUpdate)
         return tr("Appen lukkes, opdateres og åbnes igen. Gem dit arbejde først.");
+    if (m_model->question()->kind() == Question::Kind::goBack) {
+        const AppEntry &asked = m_model->question()->entry();
+        const QString current = asked.installed ? asked.installed->version : QString();
+        const QString text = tr("Den gemte version %1 kommer i stedet for version %2. Version %2 gemmes, så du "
+                                "kan gå frem igen, og springes over ved opdateringer.")
+                                 .arg(m_model->keptVersion(asked.id()).value_or(QString()), current);
+        if (questionAppRuns())
+            return tr("%1 lukkes først. Gem dit arbejde.").arg(asked.app.name) + u' ' + text;
+        return text;
+    }
     // Removing an open app fails: say so before the user confirms.
     if (questionAppRuns())
         return tr("%1 er åben lige nu. Luk den først, ellers kan den ikke lægges i papirkurven.")
@@ -221,15 +236,24 @@ QString WindowState::questionConfirm() const
 {
     if (!asks())
         return {};
-    return m_model->question()->kind() == Question::Kind::quitToUpdate ? tr("Luk og opdater")
-                                                                       : tr("Læg i papirkurven");
+    switch (m_model->question()->kind()) {
+    case Question::Kind::quitToUpdate: return tr("Luk og opdater");
+    case Question::Kind::uninstall: return tr("Læg i papirkurven");
+    case Question::Kind::goBack: break;
+    }
+    return tr("Gå tilbage");
 }
 
 QString WindowState::questionCancel() const
 {
     if (!asks())
         return {};
-    return m_model->question()->kind() == Question::Kind::quitToUpdate ? tr("Ikke nu") : tr("Annuller");
+    switch (m_model->question()->kind()) {
+    case Question::Kind::quitToUpdate: return tr("Ikke nu");
+    case Question::Kind::uninstall: return tr("Annuller");
+    case Question::Kind::goBack: break;
+    }
+    return tr("Annullér");
 }
 
 bool WindowState::questionDestroys() const

@@ -11,17 +11,49 @@
 #include "platform/HeldFolder.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QLoggingCategory>
 
-
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 namespace kestu {
+
+namespace {
+
+// The copy an exchange took out of place: at the staged path, or aside where the
+// filesystem could not exchange.
+QString replacedCopy(const QString &staged, const QString &aside)
+{
+    return QFileInfo::exists(staged) ? staged : aside;
+}
+
+// Keeps the replaced copy when it is this app's; whatever fails, the new copy stays
+// installed and the old one goes with the staging folder.
+void keepReplaced(const KeptVersions &keepIn, const QString &copy, const QString &bundleID, const QString &name)
+{
+    const auto old = InstalledApp::read(copy);
+    if (!old || old->bundleID != bundleID)
+        return;
+    const int error = keepIn.keep(copy, bundleID, old->version, name);
+    if (error == EXDEV)
+        qWarning().noquote() << bundleID + QStringLiteral(": the keep folder is on another volume than the app; "
+                                                          "the previous version is not kept");
+    else if (error != 0)
+        qWarning().noquote() << bundleID + QStringLiteral(": the previous version could not be kept: ")
+                                    + QString::fromLocal8Bit(std::strerror(error));
+}
+
+} // namespace
 
 
 Result<InstalledApp, Installer::Failure> Installer::install(const QString &archive, const CatalogApp &app,
                                                             const Release &release,
                                                             const std::optional<QString> &existing,
-                                                            const QString &directory) const
+                                                            const QString &directory,
+                                                            const std::optional<KeptVersions> &keepIn) const
 {
     const auto digest = Checksum::sha256(archive);
     if (!digest.ok())
@@ -63,18 +95,67 @@ Result<InstalledApp, Installer::Failure> Installer::install(const QString &archi
         }
         if (auto verified = CodeSignature::verify(staged, m_policy); !verified.ok())
             return verified.error();
-        if (SwapIntoPlace::swap(staged, target, staging->path() + QStringLiteral("/old")) != 0)
+        const QString aside = staging->path() + QStringLiteral("/old");
+        if (SwapIntoPlace::swap(staged, target, aside) != 0)
             return InstallError::cannotWrite(parent);
         // The exchange itself is on the disk before success is reported and before
         // the replaced copy goes.
         if (!FileTree::syncFolder(parent))
             return InstallError::cannotWrite(parent);
-    } // the staging folder, with the old copy in it, is removed here
+        if (existing && keepIn)
+            keepReplaced(*keepIn, replacedCopy(staged, aside), app.bundleID, QFileInfo(target).fileName());
+    } // the staging folder, with the old copy in it unless kept, is removed here
 
     auto installed = InstalledApp::read(target);
     if (!installed)
         return InstallError::cannotWrite(target);
     return *installed;
+}
+
+Result<InstalledApp, Installer::Failure> Installer::goBack(const KeptVersions &kept, const QString &bundleID,
+                                                           const QString &version, const QString &installed) const
+{
+    const auto found = kept.find(bundleID);
+    if (!found || found->version != version)
+        return InstallError::noApp();
+    const QString parent = QFileInfo(installed).absolutePath();
+    {
+        HeldFolder::sweep(parent, QLatin1String(stagingPrefix));
+        const auto staging = HeldFolder::make(parent, QLatin1String(stagingPrefix));
+        if (!staging)
+            return InstallError::cannotWrite(parent);
+        // Out of the keep folder into the staging folder beside the installed copy:
+        // from here on it is checked and swapped as a new copy is, and a refused copy
+        // goes with the staging folder.
+        const QString staged = staging->path() + u'/' + QFileInfo(installed).fileName();
+        if (::rename(QFile::encodeName(found->path).constData(), QFile::encodeName(staged).constData()) != 0)
+            return InstallError::cannotWrite(parent);
+        FileTree::syncFolder(QFileInfo(found->path).path());
+        const auto copy = InstalledApp::read(staged);
+        std::optional<InstallError> refusal;
+        if (!copy || copy->bundleID != bundleID)
+            refusal = InstallError::wrongApp(copy ? copy->bundleID : QString());
+        else if (AppVersion(copy->version) != AppVersion(version))
+            refusal = InstallError::wrongVersion(copy->version, version);
+        else if (auto verified = CodeSignature::verify(staged, m_policy); !verified.ok())
+            refusal = verified.error();
+        if (refusal) {
+            kept.remove(bundleID);
+            return *refusal;
+        }
+        const QString aside = staging->path() + QStringLiteral("/old");
+        if (SwapIntoPlace::swap(staged, installed, aside) != 0) {
+            kept.keep(staged, bundleID, version, QFileInfo(installed).fileName()); // still the kept one
+            return InstallError::cannotWrite(parent);
+        }
+        if (!FileTree::syncFolder(parent))
+            return InstallError::cannotWrite(parent);
+        keepReplaced(kept, replacedCopy(staged, aside), bundleID, QFileInfo(installed).fileName());
+    }
+    auto back = InstalledApp::read(installed);
+    if (!back)
+        return InstallError::cannotWrite(installed);
+    return *back;
 }
 
 } // namespace kestu

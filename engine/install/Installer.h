@@ -2,6 +2,7 @@
 
 #include "InstallError.h"
 #include "InstalledApp.h"
+#include "KeptVersions.h"
 #include "TrustPolicy.h"
 #include "catalog/CatalogApp.h"
 #include "catalog/Release.h"
@@ -27,9 +28,19 @@ public:
     const TrustPolicy &policy() const { return m_policy; }
 
     // `existing`: the installed copy to replace; otherwise the app goes into
-    // `directory` under the folder name it has in the file. Synchronous.
+    // `directory` under the folder name it has in the file. With `keepIn`, the copy
+    // replaced becomes the app's kept version there; where it cannot (another
+    // volume), it is removed as without. Synchronous.
     Result<InstalledApp, Failure> install(const QString &archive, const CatalogApp &app, const Release &release,
-                                          const std::optional<QString> &existing, const QString &directory) const;
+                                          const std::optional<QString> &existing, const QString &directory,
+                                          const std::optional<KeptVersions> &keepIn = std::nullopt) const;
+
+    // Puts the kept `version` of the app back in place of the copy at `installed`,
+    // checked as a new copy is (identity, version, seal) and swapped in with the same
+    // one exchange; the copy replaced becomes the kept one. A kept copy that fails
+    // the checks is removed. The kept copy must be on the installed copy's volume.
+    Result<InstalledApp, Failure> goBack(const KeptVersions &kept, const QString &bundleID, const QString &version,
+                                         const QString &installed) const;
 
     // Prefix of the staging folders made beside the target.
     static constexpr const char *stagingPrefix = ".kestulauncher-stage-";

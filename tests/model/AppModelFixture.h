@@ -54,7 +54,7 @@ protected:
         settings->setNotifies(true);
         QDir().mkpath(apps());
         qputenv("XDG_CACHE_HOME", scratch.filePath("cache").toLocal8Bit());
-        // A watching model keeps its menu entries there.
+        // The trash, the kept versions and a watching model's menu entries, beside the apps.
         qputenv("XDG_DATA_HOME", scratch.filePath("data").toLocal8Bit());
     }
     void TearDown() override

@@ -573,6 +573,71 @@ TEST_F(Window, ConfirmationDialogForBothQuestions)
     EXPECT_EQ(text(find("questionCancel")), "Ikke nu");
 }
 
+// A kept earlier copy of Tavi: the menu, the detail sheet and the settings offer it, and
+// going back asks first.
+TEST_F(Window, AKeptVersionIsOfferedFromTheMenuTheDetailsAndTheSettings)
+{
+    const QByteArray dataHome = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", m_cache.filePath("data").toLocal8Bit());
+    place(m_cache.filePath("data/dk.quorelmedia.kestulauncher/Tidligere/dk.quorelmedia.tavi/1.0"), "Tavi",
+          "dk.quorelmedia.tavi", "1.0");
+    open();
+    m_model->rescan();
+    settle();
+
+    for (const auto &[id, offered] : {std::pair{"tavi", true}, std::pair{"vuzo", false}}) {
+        auto *button = inCard(id, "appMenu");
+        QMetaObject::invokeMethod(button, "clicked");
+        auto *menu = button->property("menu").value<QObject *>();
+        ASSERT_NE(menu, nullptr);
+        auto *goBack = qobject_cast<QQuickItem *>(menu->findChild<QObject *>("goBack"));
+        ASSERT_NE(goBack, nullptr);
+        EXPECT_EQ(goBack->isVisible(), offered) << id;
+        if (offered) {
+            EXPECT_EQ(text(goBack), "Gå tilbage til version 1.0");
+            QMetaObject::invokeMethod(goBack, "triggered");
+        }
+        QMetaObject::invokeMethod(menu, "close");
+    }
+    ASSERT_TRUE(m_model->question().has_value());
+    EXPECT_EQ(m_model->question()->kind(), Question::Kind::goBack);
+    settle();
+    QObject *dialog = m_view->window()->findChild<QObject *>("confirmation");
+    const auto find = [&](const char *name) {
+        return descendant(dialog->property("contentItem").value<QQuickItem *>(), QString::fromLatin1(name));
+    };
+    EXPECT_EQ(text(find("questionTitle")), "Gå tilbage til version 1.0 af Tavi?");
+    EXPECT_EQ(text(find("questionMessage")), "Den gemte version 1.0 kommer i stedet for version 2.0. Version 2.0 "
+                                             "gemmes, så du kan gå frem igen, og springes over ved opdateringer.");
+    EXPECT_EQ(text(find("questionConfirm")), "Gå tilbage");
+    EXPECT_EQ(text(find("questionCancel")), "Annullér");
+    QMetaObject::invokeMethod(find("questionCancel"), "clicked");
+    EXPECT_FALSE(m_model->question().has_value());
+
+    m_model->setDetail("tavi");
+    settle();
+    EXPECT_TRUE(shown(item("goBackButton")));
+    EXPECT_EQ(text(item("goBackButton")), "Gå tilbage til version 1.0");
+    m_model->setDetail("");
+
+    m_model->setShowsSettings(true);
+    settle();
+    auto *keeps = item("switch-keepsPrevious");
+    ASSERT_NE(keeps, nullptr);
+    EXPECT_TRUE(keeps->property("checked").toBool());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !item("keptRow")->property("title").toString().isEmpty(); }))
+        << "measured when the sheet shows";
+    EXPECT_TRUE(item("keptRow")->property("title").toString().startsWith("Tidligere versioner fylder "));
+    QMetaObject::invokeMethod(item("clearKeptButton"), "clicked");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !shown(item("keptRow")); }));
+    EXPECT_FALSE(m_model->keptVersion("tavi").has_value());
+
+    if (dataHome.isNull())
+        qunsetenv("XDG_DATA_HOME");
+    else
+        qputenv("XDG_DATA_HOME", dataHome);
+}
+
 TEST_F(Window, CardClickAndMenuOpenTheDetailSheet)
 {
     open();

@@ -1,6 +1,8 @@
 #include "install/Checksum.h"
 #include "install/CodeSignature.h"
 #include "install/InstalledApp.h"
+#include "install/KeptVersions.h"
+#include "platform/FileTree.h"
 #include "install/TrustPolicy.h"
 #include "support/ScopedTemporaryFolder.h"
 #include "support/TestArchives.h"
@@ -142,6 +144,83 @@ TEST_F(CrashTest, KillsDuringInstallsLeaveTheOldOrTheNewCopyAndTheNextStartSweep
     EXPECT_EQ(everything(folder), "Foo.app");
     EXPECT_EQ(everything(downloads), "");
     EXPECT_EQ(tmp.entries({"kestulauncher-*"}).join(", ").toStdString(), "");
+    EXPECT_TRUE(installedVersion() == "1.0" || installedVersion() == "2.0");
+}
+
+TEST_F(CrashTest, KillsWhileGoingBackLeaveOneWholeInstalledCopyAndNeverAHalfKeptOne)
+{
+    QByteArray payload(50 * 1024 * 1024, Qt::Uninitialized);
+    QRandomGenerator(11).fillRange(reinterpret_cast<quint32 *>(payload.data()), payload.size() / 4);
+    // Sealed copies of both versions to put in place and in the keep folder.
+    QMap<QString, QString> templates;
+    for (const QString &version : {QString("1.0"), QString("2.0")}) {
+        BundleShape shape;
+        shape.version = version;
+        shape.files.insert("Contents/Resources/payload.bin", payload);
+        templates.insert(version, TestBundle(scratch.filePath("template-" + version), shape).release().path());
+        payload[0] = payload[0] ^ 1;
+    }
+    const KeptVersions kept(scratch.filePath("data/Tidligere"));
+    const auto other = [](const QString &version) { return version == "1.0" ? QString("2.0") : QString("1.0"); };
+    const auto keep = [&](const QString &version) {
+        const QString into = *kept.folderOf("dk.quorelmedia.foo", version);
+        QDir().mkpath(into);
+        ASSERT_TRUE(FileTree::copy(templates[version], into + "/Foo.app").ok());
+    };
+    QDir().mkpath(folder);
+    ASSERT_TRUE(FileTree::copy(templates["1.0"], app).ok());
+    keep("2.0");
+    const auto goBack = [&](const QString &version) {
+        auto *process = new QProcess;
+        process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process->start(INSTALL_DRIVER, {"goback", version, app, kept.root()});
+        EXPECT_TRUE(process->waitForStarted());
+        return process;
+    };
+
+    QElapsedTimer clock;
+    clock.start();
+    std::unique_ptr<QProcess> first(goBack("2.0"));
+    ASSERT_TRUE(first->waitForFinished(120'000));
+    ASSERT_EQ(first->exitCode(), 0);
+    const qint64 duration = clock.elapsed();
+    ASSERT_EQ(installedVersion(), "2.0");
+    ASSERT_EQ(kept.find("dk.quorelmedia.foo")->version, "1.0");
+
+    const quint32 seed = QRandomGenerator::global()->generate();
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    QRandomGenerator random(seed);
+    for (int kill = 0; kill < 8; ++kill) {
+        const QString before = installedVersion();
+        // A kept copy a crash took is made again, as the next update would keep one.
+        if (!kept.find("dk.quorelmedia.foo")) {
+            kept.sweep();
+            keep(other(before));
+        }
+        std::unique_ptr<QProcess> process(goBack(other(before)));
+        QThread::msleep(random.bounded(qint64(duration * 11 / 10) + 1));
+        ::kill(pid_t(process->processId()), SIGKILL);
+        ASSERT_TRUE(process->waitForFinished(30'000));
+
+        const QString after = installedVersion();
+        EXPECT_TRUE(after == before || after == other(before)) << "kill " << kill << ": " << after.toStdString();
+        // What counts as kept is whole and sealed, and never the installed version.
+        if (const auto found = kept.find("dk.quorelmedia.foo")) {
+            EXPECT_EQ(found->version, other(after)) << "kill " << kill;
+            EXPECT_TRUE(CodeSignature::verify(found->path, TrustPolicy::kestu({TestPki::shared().anchors()})).ok())
+                << "kill " << kill;
+        }
+    }
+
+    QThread::msleep(2100);
+    QProcess sweep;
+    sweep.start(INSTALL_DRIVER, {"sweep", downloads, folder, kept.root()});
+    ASSERT_TRUE(sweep.waitForFinished(30'000));
+    EXPECT_EQ(sweep.exitCode(), 0);
+    EXPECT_EQ(everything(folder), "Foo.app");
+    EXPECT_LE(kept.list().size(), 1);
+    const QStringList left = QDir(kept.root()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    EXPECT_TRUE(left.isEmpty() || left == QStringList{"dk.quorelmedia.foo"}) << left.join(", ").toStdString();
     EXPECT_TRUE(installedVersion() == "1.0" || installedVersion() == "2.0");
 }
 

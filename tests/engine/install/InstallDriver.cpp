@@ -3,9 +3,11 @@
 // next start would.
 //
 //   install_driver install <url> <size> <sha256> <version> <existing app> <folder> <downloads>
-//   install_driver sweep <downloads> <folder>
+//   install_driver goback <kept version> <existing app> <keep folder>
+//   install_driver sweep <downloads> <folder> [<keep folder>]
 #include "install/Downloader.h"
 #include "install/Installer.h"
+#include "install/KeptVersions.h"
 #include "install/Leftovers.h"
 #include "platform/ErrorMessage.h"
 #include "platform/HeldFolder.h"
@@ -24,8 +26,21 @@ int main(int argc, char **argv)
     QCoreApplication application(argc, argv);
     const QStringList args = application.arguments().mid(1);
     QTextStream err(stderr);
-    if (args.size() == 3 && args[0] == "sweep") {
+    if ((args.size() == 3 || args.size() == 4) && args[0] == "sweep") {
         Leftovers::sweep(args[1], {args[2]});
+        if (args.size() == 4)
+            KeptVersions(args[3]).sweep();
+        return 0;
+    }
+    if (args.size() == 4 && args[0] == "goback") {
+        const TrustPolicy policy = TrustPolicy::kestu({qEnvironmentVariable("KESTU_ANCHORS")});
+        const auto back = Installer(policy).goBack(KeptVersions(args[3]), "dk.quorelmedia.foo", args[1], args[2]);
+        if (!back.ok()) {
+            err << messageOf(back.error()) << '\n';
+            return 1;
+        }
+        std::fputs("tilbage\n", stdout);
+        std::fflush(stdout);
         return 0;
     }
     if (args.size() != 8 || args[0] != "install") {

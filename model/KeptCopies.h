@@ -1,0 +1,54 @@
+#pragma once
+
+#include "install/KeptVersions.h"
+
+#include <QHash>
+#include <QObject>
+#include <QString>
+#include <QThreadPool>
+
+#include <QCoro/QCoroTask>
+
+#include <optional>
+
+namespace kestu {
+
+// The model's view of the keep folder: which version of each app is kept, and how
+// much room it all takes. Listing is quick and runs where it is asked; measuring and
+// clearing walk whole bundles and run on a thread of their own.
+class KeptCopies : public QObject {
+    Q_OBJECT
+
+public:
+    explicit KeptCopies(QString root, QObject *parent = nullptr);
+    ~KeptCopies() override;
+
+    KeptVersions folder() const { return KeptVersions(m_root); }
+    // The kept version of the app with this bundle id.
+    std::optional<QString> version(const QString &bundleID) const;
+    bool isEmpty() const { return m_versions.isEmpty(); }
+    // Nothing until measured.
+    std::optional<qint64> bytes() const { return m_bytes; }
+
+    // Reads the keep folder again; `changed` when the kept versions differ.
+    void refresh();
+    // Removes what is kept of one app, now.
+    void remove(const QString &bundleID);
+    // Finishes interrupted removals, off this thread.
+    QCoro::Task<> sweep();
+    QCoro::Task<> measure();
+    // Removes everything kept, off this thread, then lists and measures again.
+    QCoro::Task<> clear();
+
+signals:
+    void changed();
+    void measured();
+
+private:
+    QString m_root;
+    QHash<QString, QString> m_versions; // bundle id -> version
+    std::optional<qint64> m_bytes;
+    QThreadPool m_pool;
+};
+
+} // namespace kestu
