@@ -114,6 +114,29 @@ Item {
             clip: true
             Component.onCompleted: ScrollBar.vertical.Accessible.name = qsTr("Indstillinger")
 
+            // The control the keyboard reaches is scrolled into view: Tab never moves to
+            // something the user cannot see.
+            function reveal(item) {
+                const flick = scroll.contentItem
+                let inside = item
+                while (inside && inside !== flick.contentItem)
+                    inside = inside.parent
+                if (!inside)
+                    return
+                const area = item.mapToItem(flick.contentItem, 0, 0, item.width, item.height)
+                if (area.y < flick.contentY)
+                    flick.contentY = Math.max(0, area.y - 12)
+                else if (area.y + area.height > flick.contentY + flick.height)
+                    flick.contentY = Math.min(flick.contentHeight - flick.height, area.y + area.height - flick.height + 12)
+            }
+            Connections {
+                target: sheet.Window.window
+                function onActiveFocusItemChanged() {
+                    if (sheet.Window.window.activeFocusItem)
+                        scroll.reveal(sheet.Window.window.activeFocusItem)
+                }
+            }
+
             ColumnLayout {
                 x: 22
                 width: scroll.availableWidth - 44

@@ -653,8 +653,11 @@ TEST_F(AssistiveTechnology, EveryControlIsNamedAndTheKeyboardAloneInstallsAnApp)
 
     xdotool({"key", "ctrl+comma"});
     expectTree("settings", {"dialog:Indstillinger", "combo box:Sprog", "check box:Søg selv efter opdateringer",
-                            "check box:Bliv i statusområdet, når vinduet lukkes", "radio button:Mørkt",
-                            "push button:Færdig"});
+                            "check box:Bliv i statusområdet, når vinduet lukkes", "push button:Færdig"});
+    // Further down: Tab brings the rest of the sheet into view.
+    ASSERT_TRUE(tabTo("radio button: Mørkt")) << focused().toStdString();
+    expectTree("settings-below", {"check box:Behold den tidligere version", "radio button:Mørkt",
+                                  "push button:Færdig"});
     xdotool({"key", "Escape"});
 
     // The details of Alfa: its "…" menu by Tab and Return, then its first item.
