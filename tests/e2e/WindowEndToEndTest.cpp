@@ -5,6 +5,7 @@
 // and no tray), a login launch shows the window.
 #include "XScreen.h"
 #include "install/BundleSeal.h"
+#include "platform/PropertyList.h"
 #include "support/Nginx.h"
 #include "support/PublishedSite.h"
 #include "support/SessionBus.h"
@@ -703,6 +704,52 @@ TEST_F(AssistiveTechnology, EveryControlIsNamedAndTheKeyboardAloneInstallsAnApp)
     xdotool({"key", "Escape"});
     EXPECT_TRUE(QTest::qWaitFor(
         [&] { return xdotool({"search", "--onlyvisible", "--name", "^Om Kestu Vezuzudi$"}).isEmpty(); }, 5000));
+}
+
+// An update undone as a user does it: "Opdater", then "Gå tilbage til version 1.0" from
+// the app's menu and the question's "Gå tilbage"; the card shows the old version and the
+// skipped update, and the newer copy is kept to go forward again.
+TEST_F(AssistiveTechnology, AnUpdateIsUndoneFromTheAppsMenu)
+{
+    m_site.addApp("alfa", "Alfa", {{"1.0"}, {"2.0"}});
+    m_site.write();
+    const QString bundle = installOldCopy(m_apps.path(), "Alfa", "dk.quorelmedia.alfa", "1.0");
+    const auto version = [&] {
+        const auto info = kestu::PropertyList::readDictionary(bundle + "/Contents/Info.plist");
+        return info ? info->value("CFBundleShortVersionString").toString() : QString();
+    };
+    Nginx nginx(m_site.folder(), m_authority);
+    m_app.setProcessEnvironment(m_environment);
+    m_app.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    m_app.start(KESTU_EXECUTABLE, {"-katalog", nginx.address(), "-programmer", m_apps.path(), "-sprog", "da",
+                                   "-menulinje", "NO"});
+    ASSERT_TRUE(m_app.waitForStarted());
+    const QString window = awaitWindow();
+    ASSERT_FALSE(window.isEmpty()) << "no window";
+    xdotool({"windowfocus", "--sync", window});
+
+    ASSERT_TRUE(tabTo("push button: Opdater")) << focused().toStdString();
+    xdotool({"key", "Return"});
+    const bool updated = QTest::qWaitFor([&] { return version() == "2.0"; }, 60000);
+    save(screen(), "undo-updated");
+    ASSERT_TRUE(updated) << "Alfa was not updated";
+
+    ASSERT_TRUE(tabTo("push button: Mere om Alfa")) << focused().toStdString();
+    xdotool({"key", "Return"});
+    ASSERT_EQ(assistive({"press", "menu item:Gå tilbage til version 1.0"}).status, 0);
+    expectTree("going-back", {"dialog:Gå tilbage til version 1.0 af Alfa?", "push button:Gå tilbage",
+                              "push button:Annullér"});
+    ASSERT_TRUE(focusComes("push button: Gå tilbage")) << focused().toStdString();
+    xdotool({"key", "Return"});
+    const bool wentBack = QTest::qWaitFor([&] { return version() == "1.0"; }, 60000);
+    save(screen(), "undo-went-back");
+    ASSERT_TRUE(wentBack) << "Alfa did not go back";
+
+    expectTree("gone-back", {"label:Version 2.0 springes over", "push button:Vis opdateringen igen",
+                             "push button:Åbn"});
+    EXPECT_TRUE(QFileInfo(m_home.filePath("data/dk.quorelmedia.kestulauncher/Tidligere/dk.quorelmedia.alfa/2.0/Alfa.app"))
+                    .isDir())
+        << "the newer copy is kept to go forward again";
 }
 
 TEST_F(WindowEndToEnd, LoginLaunchWithoutTheMenuBarSettingShowsTheWindow)
