@@ -285,6 +285,16 @@ void AppModel::rescan()
 {
     m_kept->refresh();
     auto scanned = InstalledApps::scan(m_directories);
+    // A kept copy of an app that is no longer installed (removed by hand) can never be
+    // gone back to: it goes. Not while a folder is missing, such as a drive not there.
+    const bool allThere = std::all_of(m_directories.begin(), m_directories.end(),
+                                      [](const QString &folder) { return QFileInfo(folder).isDir(); });
+    if (allThere) {
+        for (const QString &bundleID : m_kept->bundleIDs()) {
+            if (!scanned.contains(bundleID))
+                m_kept->remove(bundleID);
+        }
+    }
     if (m_menuEntries)
         m_menuEntries->reconcile(menuApps(m_catalog, scanned));
     if (scanned == m_installed)

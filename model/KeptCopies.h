@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QThreadPool>
 
 #include <QCoro/QCoroTask>
@@ -27,6 +28,8 @@ public:
     // The kept version of the app with this bundle id.
     std::optional<QString> version(const QString &bundleID) const;
     bool isEmpty() const { return m_versions.isEmpty(); }
+    // The bundle ids of the apps something is kept of.
+    QStringList bundleIDs() const { return m_versions.keys(); }
     // Nothing until measured.
     std::optional<qint64> bytes() const { return m_bytes; }
 

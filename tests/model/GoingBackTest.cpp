@@ -131,6 +131,26 @@ TEST_F(GoingBack, UninstallRemovesTheKeptCopy)
     EXPECT_FALSE(QDir(scratch.filePath("data/Trash/files")).isEmpty());
 }
 
+TEST_F(GoingBack, AnAppRemovedByHandLosesItsKeptCopyAtTheNextScanButNotWhileItsFolderIsMissing)
+{
+    AppModel &m = updated();
+    ASSERT_EQ(m.keptVersion("most"), "1.0");
+
+    // The applications folder gone (a drive not there): nothing is taken.
+    const QString aside = scratch.filePath("Programmer-væk");
+    ASSERT_TRUE(QDir().rename(apps(), aside));
+    m.rescan();
+    EXPECT_FALSE(keptEntries().isEmpty());
+    ASSERT_TRUE(QDir().rename(aside, apps()));
+    m.rescan();
+    EXPECT_EQ(m.keptVersion("most"), "1.0");
+
+    ASSERT_TRUE(QDir(apps() + "/Most.app").removeRecursively());
+    m.rescan();
+    EXPECT_FALSE(m.keptVersion("most").has_value());
+    EXPECT_TRUE(keptEntries().isEmpty());
+}
+
 TEST_F(GoingBack, TheRoomKeptIsMeasuredAndFreed)
 {
     AppModel &m = updated();
