@@ -236,9 +236,10 @@ TEST_F(PublisherTest, PublishesCheckedReleasesWithWhatTheFilesSay)
     app.releases = {
         Release{"2.1", "21", newerDay, "13.0", QStringList{"arm64", "x86_64"}, "downloads/foto-2.1.dmg",
                 QFileInfo(newer).size(), Checksum::sha256(newer).value(),
-                LocalizedText({{"da", "Rettelser"}, {"en", "Fixes"}}), std::nullopt},
+                LocalizedText({{"da", "Rettelser"}, {"en", "Fixes"}}), std::nullopt, std::nullopt},
         Release{"2.0", "20", "2025-12-24", "13.0", QStringList{"arm64", "x86_64"}, "downloads/foto-2.0.zip",
-                QFileInfo(older).size(), Checksum::sha256(older).value(), LocalizedText({{"da", "Første"}}), false},
+                QFileInfo(older).size(), Checksum::sha256(older).value(), LocalizedText({{"da", "Første"}}), false,
+                std::nullopt},
     };
     expected.apps = {app};
     EXPECT_EQ(*published, expected);
