@@ -2,6 +2,7 @@
 
 #include "BundleMenuEntry.h"
 #include "PublicFile.h"
+#include "platform/SmallFile.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -13,35 +14,16 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace kestu {
 
 namespace {
 
-// The icon file's bytes: a regular file of sane size, read without blocking (a bundle
-// the launcher did not install may name anything).
+// The icon file's bytes: a regular file of sane size (a bundle the launcher did not
+// install may name anything).
 std::optional<QByteArray> readIcon(const QString &path)
 {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return std::nullopt;
-    struct stat info {};
-    std::optional<QByteArray> bytes;
-    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size <= BundleMenuEntry::maxIconBytes) {
-        QByteArray data(qsizetype(info.st_size), Qt::Uninitialized);
-        qsizetype done = 0;
-        while (done < data.size()) {
-            const ssize_t n = ::read(fd, data.data() + done, size_t(data.size() - done));
-            if (n <= 0)
-                break;
-            done += n;
-        }
-        if (done == data.size())
-            bytes = std::move(data);
-    }
-    ::close(fd);
-    return bytes;
+    return SmallFile::read(path, BundleMenuEntry::maxIconBytes);
 }
 
 // The image centred on a transparent square of `side`, scaled to fit.

@@ -344,7 +344,8 @@ void Operations::quitAndUpdate(const AppEntry &entry)
     waitAndUpdate(entry, processes, operation);
 }
 
-QCoro::Task<> Operations::waitAndUpdate(AppEntry entry, QList<qint64> processes, std::shared_ptr<Operation> operation)
+QCoro::Task<std::optional<bool>> Operations::quitWithin(QList<qint64> processes,
+                                                        std::shared_ptr<Operation> operation)
 {
     QPointer<AppModel> self(&m_model);
     const auto deadline = std::chrono::steady_clock::now() + m_quitTimeout;
@@ -353,12 +354,21 @@ QCoro::Task<> Operations::waitAndUpdate(AppEntry entry, QList<qint64> processes,
     };
     while (anyRunning() && std::chrono::steady_clock::now() < deadline) {
         co_await QCoro::sleepFor(std::chrono::milliseconds(200));
+        // The model, and these operations with it, may be gone: nothing more is done.
         if (!self)
-            co_return;
+            co_return std::nullopt;
     }
     if (operation->token.isCancelled())
+        co_return std::nullopt;
+    co_return !anyRunning();
+}
+
+QCoro::Task<> Operations::waitAndUpdate(AppEntry entry, QList<qint64> processes, std::shared_ptr<Operation> operation)
+{
+    const std::optional<bool> quit = co_await quitWithin(processes, operation);
+    if (!quit)
         co_return;
-    if (!anyRunning()) {
+    if (*quit) {
         co_await run(entry, true, operation);
         co_return;
     }
@@ -412,20 +422,12 @@ void Operations::goBack(const AppEntry &entry)
 QCoro::Task<> Operations::goBackWhenQuit(AppEntry entry, QString version, QList<qint64> processes,
                                          std::shared_ptr<Operation> operation)
 {
+    const std::optional<bool> quit = co_await quitWithin(processes, operation);
+    if (!quit)
+        co_return;
     QPointer<AppModel> self(&m_model);
     const QString id = entry.id();
-    const auto deadline = std::chrono::steady_clock::now() + m_quitTimeout;
-    auto anyRunning = [&] {
-        return std::any_of(processes.begin(), processes.end(), [](qint64 pid) { return RunningApps::isRunning(pid); });
-    };
-    while (anyRunning() && std::chrono::steady_clock::now() < deadline) {
-        co_await QCoro::sleepFor(std::chrono::milliseconds(200));
-        if (!self)
-            co_return;
-    }
-    if (operation->token.isCancelled())
-        co_return;
-    if (anyRunning()) {
+    if (!*quit) {
         if (isCurrent(id, operation))
             m_model.setActivity(id, Activity::failedOther(
                                         AppModel::tr("%1 er stadig åben. Luk den, og prøv igen.").arg(entry.app.name)));

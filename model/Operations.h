@@ -76,6 +76,10 @@ private:
     QCoro::Task<> run(AppEntry entry, bool reopen, std::shared_ptr<Operation> operation);
     QCoro::Task<std::optional<Outcome>> attempt(AppEntry entry, bool refetch, std::shared_ptr<Operation> operation);
     QCoro::Task<> waitAndUpdate(AppEntry entry, QList<qint64> processes, std::shared_ptr<Operation> operation);
+    // Waits up to the quit time-out for the processes to end: whether they all did, or
+    // nothing when the operation was cancelled or the model is gone (then the caller
+    // does nothing more).
+    QCoro::Task<std::optional<bool>> quitWithin(QList<qint64> processes, std::shared_ptr<Operation> operation);
     QCoro::Task<> goBackWhenQuit(AppEntry entry, QString version, QList<qint64> processes,
                                  std::shared_ptr<Operation> operation);
     void succeed(const AppEntry &entry, const InstalledApp &installed, bool reopen);

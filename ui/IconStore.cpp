@@ -3,6 +3,7 @@
 #include "platform/FileName.h"
 #include "platform/HttpClient.h"
 #include "platform/PoolWork.h"
+#include "platform/SmallFile.h"
 #include "desktop/MainBundle.h"
 #include "platform/PropertyList.h"
 #include "platform/UrlText.h"
@@ -13,10 +14,6 @@
 #include <QMutexLocker>
 #include <QSaveFile>
 #include <QStandardPaths>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace kestu {
 
@@ -201,26 +198,8 @@ std::optional<IconStore::Fetched> IconStore::fetch(const QUrl &url, const Cancel
 
 std::optional<QByteArray> IconStore::readLocal(const QString &path)
 {
-    // Without blocking: a catalog may name a FIFO or a device.
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return std::nullopt;
-    struct stat info {};
-    std::optional<QByteArray> bytes;
-    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size <= maxIconBytes) {
-        QByteArray data(qsizetype(info.st_size), Qt::Uninitialized);
-        qsizetype done = 0;
-        while (done < data.size()) {
-            const ssize_t n = ::read(fd, data.data() + done, size_t(data.size() - done));
-            if (n <= 0)
-                break;
-            done += n;
-        }
-        if (done == data.size())
-            bytes = std::move(data);
-    }
-    ::close(fd);
-    return bytes;
+    // A catalog may name a FIFO or a device.
+    return SmallFile::read(path, maxIconBytes);
 }
 
 QImage IconStore::bundleIcon(const QString &bundle)
