@@ -57,8 +57,10 @@ protected:
             if (QStandardPaths::findExecutable(tool).isEmpty())
                 GTEST_SKIP() << tool << " is not installed (scripts/setup installs it)";
         }
-        // The server picks a free display and writes its number.
-        m_xvfb.start("Xvfb", {"-displayfd", "1", "-screen", "0", "1600x1000x24", "-nolisten", "tcp"});
+        // The server picks a free display and writes its number. Without -noreset it resets
+        // when its last client leaves (the probe below), and turns away whoever connects
+        // during the reset.
+        m_xvfb.start("Xvfb", {"-displayfd", "1", "-screen", "0", "1600x1000x24", "-nolisten", "tcp", "-noreset"});
         ASSERT_TRUE(QTest::qWaitFor([&] { return m_xvfb.canReadLine(); }, 10000)) << "no X server";
         m_display = ":" + m_xvfb.readLine().trimmed();
         ASSERT_TRUE(QTest::qWaitFor([&] { return displayAnswers(m_display); }, 10000)) << "no X server";
