@@ -84,7 +84,7 @@ TEST_F(Settings, TheRolloutDrawIsMadeOnceAndKept)
     EXPECT_EQ(AppSettings(defaults).rolloutDraw(), first) << "a later run keeps its place";
 
     // A stored value that cannot be a place is drawn again.
-    for (const QVariant bad : {QVariant(1.0), QVariant(-0.25), QVariant("halvdelen"), QVariant(qQNaN())}) {
+    for (const QVariant &bad : {QVariant(1.0), QVariant(-0.25), QVariant("halvdelen"), QVariant(qQNaN())}) {
         defaults.setValue("udrulningslod", bad);
         const double again = AppSettings(defaults).rolloutDraw();
         EXPECT_GE(again, 0.0) << bad.toString().toStdString();
