@@ -621,6 +621,20 @@ protected:
         EXPECT_EQ(tree.status, 0) << what << ":\n" << tree.output.toStdString();
     }
 
+    // The launcher on the catalog `nginx` serves, its window with the keyboard's focus
+    // (without a click).
+    void startServed(const Nginx &nginx)
+    {
+        m_app.setProcessEnvironment(m_environment);
+        m_app.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_app.start(KESTU_EXECUTABLE, {"-katalog", nginx.address(), "-programmer", m_apps.path(), "-sprog", "da",
+                                       "-menulinje", "NO"});
+        ASSERT_TRUE(m_app.waitForStarted());
+        const QString window = awaitWindow();
+        ASSERT_FALSE(window.isEmpty()) << "no window";
+        xdotool({"windowfocus", "--sync", window});
+    }
+
     QTemporaryDir m_home;
     QProcess m_bus;
     TrustedCertificateAuthority m_authority;
@@ -632,15 +646,7 @@ TEST_F(AssistiveTechnology, EveryControlIsNamedAndTheKeyboardAloneInstallsAnApp)
     m_site.addApp("beta", "Beta", {{"2.0"}});
     m_site.write();
     Nginx nginx(m_site.folder(), m_authority);
-    m_app.setProcessEnvironment(m_environment);
-    m_app.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    m_app.start(KESTU_EXECUTABLE, {"-katalog", nginx.address(), "-programmer", m_apps.path(), "-sprog", "da",
-                                   "-menulinje", "NO"});
-    ASSERT_TRUE(m_app.waitForStarted());
-    const QString window = awaitWindow();
-    ASSERT_FALSE(window.isEmpty()) << "no window";
-    // The keyboard's focus without a click.
-    xdotool({"windowfocus", "--sync", window});
+    ASSERT_NO_FATAL_FAILURE(startServed(nginx));
 
     expectTree("window", {"radio button:Vis som gitter", "push button:Søg efter opdateringer", "page tab:Alle 2",
                           "push button:Sortér efter", "text:Søg i apps", "panel:Alfa", "push button:Mere om Alfa",
@@ -721,14 +727,7 @@ TEST_F(AssistiveTechnology, AnUpdateIsUndoneFromTheAppsMenu)
         return info ? info->value("CFBundleShortVersionString").toString() : QString();
     };
     Nginx nginx(m_site.folder(), m_authority);
-    m_app.setProcessEnvironment(m_environment);
-    m_app.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    m_app.start(KESTU_EXECUTABLE, {"-katalog", nginx.address(), "-programmer", m_apps.path(), "-sprog", "da",
-                                   "-menulinje", "NO"});
-    ASSERT_TRUE(m_app.waitForStarted());
-    const QString window = awaitWindow();
-    ASSERT_FALSE(window.isEmpty()) << "no window";
-    xdotool({"windowfocus", "--sync", window});
+    ASSERT_NO_FATAL_FAILURE(startServed(nginx));
 
     ASSERT_TRUE(tabTo("push button: Opdater")) << focused().toStdString();
     xdotool({"key", "Return"});
