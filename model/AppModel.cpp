@@ -275,6 +275,16 @@ void AppModel::periodicCheck()
     m_refresh->periodicCheck();
 }
 
+std::chrono::milliseconds AppModel::nextAutomaticCheck() const
+{
+    return m_refresh->nextAutomaticCheck();
+}
+
+void AppModel::setCheckDraw(std::function<double()> draw)
+{
+    m_refresh->setCheckDraw(std::move(draw));
+}
+
 void AppModel::keepMenuEntries(const QString &dataFolder)
 {
     m_menuEntries = std::make_unique<MenuEntries>(dataFolder);

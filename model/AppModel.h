@@ -221,6 +221,10 @@ public:
     void activated();
     // A tick of the periodic timer.
     void periodicCheck();
+    // The wait before the next periodic check, spread at random (CheckSchedule); zero
+    // without watching. Tests draw with `setCheckDraw`.
+    std::chrono::milliseconds nextAutomaticCheck() const;
+    void setCheckDraw(std::function<double()> draw);
 
     // Seams for tests and the other modes.
     void setClock(std::function<QDateTime()> clock) { m_clock = std::move(clock); }

@@ -42,10 +42,11 @@ void CatalogRefresh::watch()
                 activated();
         });
     }
+    // One wait at a time, each drawn anew (CheckSchedule).
     m_timer = new QTimer(&m);
-    m_timer->setInterval(std::chrono::duration_cast<std::chrono::milliseconds>(AppModel::checkInterval));
+    m_timer->setSingleShot(true);
     QObject::connect(m_timer, &QTimer::timeout, &m, [this] { periodicCheck(); });
-    m_timer->start();
+    m_timer->start(CheckSchedule(AppModel::checkInterval, m_draw).next());
     if (m.m_settings.checksAutomatically() || !m.m_catalog)
         check(false);
 }
@@ -141,8 +142,22 @@ void CatalogRefresh::activated()
         reload();
 }
 
+void CatalogRefresh::setCheckDraw(CheckSchedule::Draw draw)
+{
+    m_draw = std::move(draw);
+    if (m_timer)
+        m_timer->start(CheckSchedule(AppModel::checkInterval, m_draw).next());
+}
+
+std::chrono::milliseconds CatalogRefresh::nextAutomaticCheck() const
+{
+    return m_timer ? m_timer->intervalAsDuration() : std::chrono::milliseconds::zero();
+}
+
 void CatalogRefresh::periodicCheck()
 {
+    if (m_timer)
+        m_timer->start(CheckSchedule(AppModel::checkInterval, m_draw).next());
     if (m_model.m_settings.checksAutomatically())
         check(false);
 }

@@ -2,6 +2,7 @@
 
 #include "catalog/Catalog.h"
 #include "catalog/CatalogStore.h"
+#include "CheckSchedule.h"
 
 #include <QFuture>
 #include <QThreadPool>
@@ -31,6 +32,11 @@ public:
     void watch();
     // The catalog was fetched at most `AppModel::freshness` ago.
     bool isFresh() const;
+    // Where the spread of the periodic checks draws from (the system's source unless
+    // set); a running timer starts its wait again with it.
+    void setCheckDraw(CheckSchedule::Draw draw);
+    // The wait the timer holds now before its next check; zero before watch().
+    std::chrono::milliseconds nextAutomaticCheck() const;
 
 private:
     QFuture<Result<Catalog, CatalogStore::FetchError>> fetch();
@@ -38,6 +44,7 @@ private:
 
     AppModel &m_model;
     QTimer *m_timer = nullptr;
+    CheckSchedule::Draw m_draw = CheckSchedule::systemDraw();
     std::optional<QFuture<void>> m_reloading;
     // Fetches only: a fetch never waits behind a download or an install.
     QThreadPool m_pool;

@@ -94,10 +94,16 @@ Result<Catalog, CatalogStore::FetchError> CatalogStore::fetch(const CancelToken 
     return fetch(Catalog::AppSink(), cancel, timeout);
 }
 
-Result<QByteArray, CatalogStore::FetchError> CatalogStore::fetchDocument(const CancelToken *cancel,
-                                                                        std::chrono::milliseconds timeout) const
+bool CatalogStore::keepsValidators() const
 {
-    QByteArray bytes;
+    // A throw-away cache goes with its owner; a validator beside it would stay behind.
+    return !m_address.isLocalFile() && m_kind == CacheFile::lasting;
+}
+
+Result<CatalogStore::Fetched, CatalogStore::FetchError>
+CatalogStore::fetchDocument(const CancelToken *cancel, std::chrono::milliseconds timeout,
+                            const CatalogValidator *validator) const
+{
     if (m_address.isLocalFile()) {
         QFile file(m_address.toLocalFile());
         if (!file.open(QIODevice::ReadOnly))
@@ -109,21 +115,40 @@ Result<QByteArray, CatalogStore::FetchError> CatalogStore::fetchDocument(const C
             return FileError::fromDevice(file);
         if (!read)
             return FileError::fromErrno(file.fileName(), EFBIG);
-        return std::move(*read);
+        return Fetched{std::move(*read), {}, {}, false};
     }
+    const auto deadline = Clock::now() + timeout;
     HttpRequest request;
     request.url = m_address;
     request.headers = {{"Accept", "application/json"}};
+    if (validator)
+        request.headers += CatalogValidator::conditions(validator->etag, validator->lastModified);
+    request.acceptCompressed = true;
     request.totalTimeout = timeout;
     request.maxBodySize = maxCatalogSize;
     auto response = HttpClient::get(request, cancel);
     if (!response.ok())
         return std::visit([](const auto &e) -> FetchError { return e; }, response.error());
+    if (response->status == 304 && validator) {
+        // Only the bytes the validator was taken from are "not modified"; a cache
+        // removed or changed since is fetched whole.
+        QFile file(m_cache);
+        std::optional<QByteArray> cached;
+        if (file.open(QIODevice::ReadOnly) && file.size() == validator->size)
+            cached = readPadded(file, maxCatalogSize);
+        if (cached && validator->describes(*cached))
+            return Fetched{std::move(*cached), validator->etag, validator->lastModified, true};
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+        if (left <= std::chrono::milliseconds::zero())
+            return TransferError(timedOut, QStringLiteral("Operation timed out after %1 ms").arg(timeout.count()));
+        return fetchDocument(cancel, left, nullptr);
+    }
     if (response->status < 200 || response->status > 299)
         return CatalogError::server(response->status);
-    bytes = std::move(response->body);
-    bytes.reserve(bytes.size() + Catalog::padding);
-    return bytes;
+    Fetched fetched{std::move(response->body), CatalogValidator::usable(response->header("ETag")),
+                    CatalogValidator::usable(response->header("Last-Modified")), false};
+    fetched.bytes.reserve(fetched.bytes.size() + Catalog::padding);
+    return fetched;
 }
 
 Result<Catalog, CatalogStore::FetchError> CatalogStore::fetch(const Catalog::AppSink &eachApp,
@@ -133,22 +158,29 @@ Result<Catalog, CatalogStore::FetchError> CatalogStore::fetch(const Catalog::App
     const auto deadline = Clock::now() + timeout;
     const auto left = [&] { return std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()); };
     const std::optional<qint64> highest = m_authenticate ? recordedSerial() : std::nullopt;
+    const std::optional<CatalogValidator> validator =
+        keepsValidators() ? CatalogValidator::read(CatalogValidator::fileFor(m_cache)) : std::nullopt;
 
-    QByteArray bytes;
-    std::optional<QByteArray> signature;
+    Fetched document;
+    std::optional<Fetched> signature;
     std::optional<CatalogError> refused;
     // A publication may land between the two requests: a pair that does not match is
     // fetched once more, within the same time limit, before it is refused.
     for (int attempt = 0; attempt < 2; ++attempt) {
-        auto document = fetchDocument(cancel, attempt == 0 ? timeout : left());
-        if (!document.ok())
-            return document.error();
-        bytes = std::move(document).value();
+        auto fetchedDocument = fetchDocument(cancel, attempt == 0 ? timeout : left(), validator ? &*validator : nullptr);
+        if (!fetchedDocument.ok())
+            return fetchedDocument.error();
+        document = std::move(fetchedDocument).value();
         if (!m_authenticate)
             break;
+        // The signature is asked for conditionally only beside an unchanged document:
+        // a new document always comes with the signature the server has now, so a
+        // "not modified" can never pair it with the old one.
+        const CatalogValidator *kept =
+            document.unchanged && validator && validator->signature ? &*validator : nullptr;
         auto fetched = left() > std::chrono::milliseconds::zero() || m_address.isLocalFile()
-            ? fetchSignature(cancel, left())
-            : Result<std::optional<QByteArray>, FetchError>(
+            ? fetchSignature(cancel, left(), kept)
+            : Result<std::optional<Fetched>, FetchError>(
                   TransferError(timedOut, QStringLiteral("Operation timed out after %1 ms").arg(timeout.count())));
         signature.reset();
         if (fetched.ok()) {
@@ -158,12 +190,14 @@ Result<Catalog, CatalogStore::FetchError> CatalogStore::fetch(const Catalog::App
         }
         // An address never seen signed may answer anything for a file it does not
         // have (403, a page of its own, nothing in time): that list is unsigned.
-        if (signature && !highest && !looksLikeSignature(*signature))
+        if (signature && !highest && !looksLikeSignature(signature->bytes))
             signature.reset();
-        refused = signature ? m_authenticate(QByteArrayView(bytes), QByteArrayView(*signature)) : std::nullopt;
+        refused = signature ? m_authenticate(QByteArrayView(document.bytes), QByteArrayView(signature->bytes))
+                            : std::nullopt;
         if (!refused || (left() <= std::chrono::milliseconds::zero() && !m_address.isLocalFile()))
             break;
     }
+    const QByteArray &bytes = document.bytes;
 
     // Read before the signature is judged: an error page says "unreadable".
     auto catalog = Catalog::decodePadded(bytes, eachApp);
@@ -188,7 +222,30 @@ Result<Catalog, CatalogStore::FetchError> CatalogStore::fetch(const Catalog::App
                 record(*catalog->serial);
         }
     }
-    store(bytes);
+    if (!document.unchanged)
+        store(bytes);
+    if (keepsValidators()) {
+        CatalogValidator next;
+        next.etag = document.etag;
+        next.lastModified = document.lastModified;
+        next.digest = document.unchanged ? validator->digest : CatalogValidator::digestOf(bytes);
+        next.size = bytes.size();
+        if (signature) {
+            next.signature = signature->bytes;
+            next.signatureEtag = signature->etag;
+            next.signatureLastModified = signature->lastModified;
+        } else if (!m_authenticate && document.unchanged) {
+            // Not asked for this time: what was accepted with these bytes still holds.
+            next.signature = validator->signature;
+            next.signatureEtag = validator->signatureEtag;
+            next.signatureLastModified = validator->signatureLastModified;
+        }
+        const QString file = CatalogValidator::fileFor(m_cache);
+        if (next.etag.isEmpty() && next.lastModified.isEmpty())
+            QFile::remove(file);
+        else if (!validator || next != *validator)
+            next.write(file);
+    }
     return std::move(catalog).value();
 }
 
@@ -198,32 +255,39 @@ void CatalogStore::checkSignatures(Authenticator authenticate, QString record)
     m_record = std::move(record);
 }
 
-Result<std::optional<QByteArray>, CatalogStore::FetchError>
-CatalogStore::fetchSignature(const CancelToken *cancel, std::chrono::milliseconds timeout) const
+Result<std::optional<CatalogStore::Fetched>, CatalogStore::FetchError>
+CatalogStore::fetchSignature(const CancelToken *cancel, std::chrono::milliseconds timeout,
+                             const CatalogValidator *validator) const
 {
+    using Answer = std::optional<Fetched>;
     if (m_address.isLocalFile()) {
         QFile file(m_address.toLocalFile() + QLatin1String(signatureSuffix));
         if (!file.exists())
-            return std::optional<QByteArray>();
+            return Answer();
         if (!file.open(QIODevice::ReadOnly))
             return FileError::fromDevice(file);
         if (file.size() > maxSignatureSize)
             return FileError::fromErrno(file.fileName(), EFBIG);
-        return std::optional<QByteArray>(file.read(maxSignatureSize));
+        return Answer(Fetched{file.read(maxSignatureSize), {}, {}, false});
     }
     HttpRequest request;
     request.url = m_address;
     request.url.setPath(m_address.path() + QLatin1String(signatureSuffix));
+    if (validator)
+        request.headers = CatalogValidator::conditions(validator->signatureEtag, validator->signatureLastModified);
     request.totalTimeout = timeout;
     request.maxBodySize = maxSignatureSize;
     auto response = HttpClient::get(request, cancel);
     if (!response.ok())
         return std::visit([](const auto &e) -> FetchError { return e; }, response.error());
+    if (response->status == 304 && validator && validator->signature)
+        return Answer(Fetched{*validator->signature, validator->signatureEtag, validator->signatureLastModified, true});
     if (response->status == 404 || response->status == 410)
-        return std::optional<QByteArray>();
+        return Answer();
     if (response->status < 200 || response->status > 299)
         return CatalogError::server(response->status);
-    return std::optional<QByteArray>(std::move(response->body));
+    return Answer(Fetched{std::move(response->body), CatalogValidator::usable(response->header("ETag")),
+                          CatalogValidator::usable(response->header("Last-Modified")), false});
 }
 
 // The record holds one line per address: the highest serial accepted, a tab, the address.

@@ -2,6 +2,7 @@
 
 #include "Catalog.h"
 #include "CatalogError.h"
+#include "CatalogValidator.h"
 #include "platform/Cancellation.h"
 #include "platform/FileError.h"
 #include "platform/Result.h"
@@ -40,6 +41,11 @@ public:
 
     // Reads the catalog from its file or server (GET with "Accept: application/json",
     // within `timeout`) and, when it decodes, replaces the cache with its bytes.
+    // From a server, a lasting cache is asked for conditionally with the validator
+    // kept beside it (CatalogValidator) and the body may come compressed. "Not
+    // modified" serves the cache once more, through every check a new copy passes,
+    // but only while the cache still holds the bytes the validator describes;
+    // otherwise the whole document is fetched.
     Result<Catalog, FetchError> fetch(const CancelToken *cancel = nullptr,
                                       std::chrono::milliseconds timeout = standardTimeout) const;
     // The same, handing the apps one by one to `eachApp` (see Catalog::decode).
@@ -66,10 +72,22 @@ public:
     void checkSignatures(Authenticator authenticate, QString record);
 
 private:
+    // A document or signature as fetched: its bytes and the validators it came with;
+    // `unchanged` when the server answered "not modified" to what the cache holds.
+    struct Fetched {
+        QByteArray bytes;
+        QByteArray etag;
+        QByteArray lastModified;
+        bool unchanged = false;
+    };
+
     void store(const QByteArray &bytes) const;
-    Result<QByteArray, FetchError> fetchDocument(const CancelToken *cancel, std::chrono::milliseconds timeout) const;
-    Result<std::optional<QByteArray>, FetchError> fetchSignature(const CancelToken *cancel,
-                                                                 std::chrono::milliseconds timeout) const;
+    bool keepsValidators() const;
+    Result<Fetched, FetchError> fetchDocument(const CancelToken *cancel, std::chrono::milliseconds timeout,
+                                              const CatalogValidator *validator) const;
+    Result<std::optional<Fetched>, FetchError> fetchSignature(const CancelToken *cancel,
+                                                              std::chrono::milliseconds timeout,
+                                                              const CatalogValidator *validator) const;
     std::optional<qint64> recordedSerial() const;
     void record(qint64 serial) const;
 

@@ -126,6 +126,9 @@ std::optional<TransferError> Transfer::configure(curl_slist *&headers)
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
     curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
+    // "" lists every encoding this libcurl decodes; the write callback sees decoded bytes.
+    if (m_request.acceptCompressed)
+        curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
     // Redirects are followed by hand, so that https never leads to http.
     curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);

@@ -31,6 +31,9 @@ struct HttpRequest {
     // the disk; a length header above it fails before the body. -1: no bound (stream()
     // only).
     qint64 maxBodySize = 64LL * 1024 * 1024;
+    // Offers the encodings libcurl decodes (Accept-Encoding); the body arrives decoded
+    // and `maxBodySize` bounds what it decodes to, so a small bomb cannot grow past it.
+    bool acceptCompressed = false;
 };
 
 // The final answer after redirects.

@@ -1,5 +1,7 @@
 #include "CatalogSwitch.h"
 
+#include "GzipText.h"
+
 #include "platform/FileDescriptor.h"
 #include "platform/FileTree.h"
 
@@ -11,7 +13,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <ctime>
 
 namespace kestu::CatalogSwitch {
 
@@ -19,6 +23,9 @@ namespace {
 
 constexpr const char *catalogName = "katalog.json";
 constexpr const char *signatureName = "katalog.json.sig";
+// The catalog compressed, for servers that send a stored gzip copy (nginx's gzip_static):
+// it changes with the pair, so a server never sends one generation's copy for another's.
+constexpr const char *compressedName = "katalog.json.gz";
 
 // An open folder, with its path for messages.
 struct Folder {
@@ -98,8 +105,9 @@ Result<std::optional<QByteArray>, FileError> readThrough(const Folder &folder, c
     }
 }
 
-// A new file, whole and on the disk before anything names it.
-Result<void, FileError> writeNew(const Folder &folder, const QByteArray &name, const QByteArray &bytes)
+// A new file, whole and on the disk before anything names it, with the modification
+// time `stamp` (seconds).
+Result<void, FileError> writeNew(const Folder &folder, const QByteArray &name, const QByteArray &bytes, time_t stamp)
 {
     const FileDescriptor out(
         ::openat(folder.fd.get(), name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
@@ -116,6 +124,9 @@ Result<void, FileError> writeNew(const Folder &folder, const QByteArray &name, c
         data += written;
         left -= written;
     }
+    const timespec times[2] = {{stamp, 0}, {stamp, 0}};
+    if (::futimens(out.get(), times) != 0)
+        return folder.failed(name, errno);
     if (::fsync(out.get()) != 0)
         return folder.failed(name, errno);
     return {};
@@ -176,20 +187,41 @@ Result<Generation, FileError> newGeneration(const Folder &generations)
     return Generation{name, std::move(opened).value()};
 }
 
+// When the files of a new generation were last modified: now, but always a second past
+// those of the current one. Web servers make their validators of a file's time in
+// seconds and its size (nginx's ETag and Last-Modified), and two catalogs published
+// within one second may well have one size; readers asking "changed since?" would then
+// be told "no".
+time_t generationStamp(const Folder &generations)
+{
+    const time_t now = ::time(nullptr);
+    struct stat current {};
+    const QByteArray catalog = QByteArray(currentLink) + '/' + catalogName;
+    if (::fstatat(generations.fd.get(), catalog.constData(), &current, 0) != 0)
+        return now;
+    return std::max(now, current.st_mtim.tv_sec + 1);
+}
+
 // A generation holding the pair as the folder serves it now.
 Result<QByteArray, FileError> writeGeneration(const Folder &generations, const std::optional<QByteArray> &catalog,
                                               const std::optional<QByteArray> &signature)
 {
+    const time_t stamp = generationStamp(generations);
     auto made = newGeneration(generations);
     if (!made)
         return made.error();
     const Folder &generation = made->folder;
     if (catalog) {
-        if (auto written = writeNew(generation, catalogName, *catalog); !written)
+        if (auto written = writeNew(generation, catalogName, *catalog, stamp); !written)
+            return written.error();
+        const QByteArray gzip = GzipText::compressed(*catalog);
+        if (gzip.isEmpty())
+            return generation.failed(compressedName, ENOMEM);
+        if (auto written = writeNew(generation, compressedName, gzip, stamp); !written)
             return written.error();
     }
     if (signature) {
-        if (auto written = writeNew(generation, signatureName, *signature); !written)
+        if (auto written = writeNew(generation, signatureName, *signature, stamp); !written)
             return written.error();
     }
     if (auto synced = sync(generation); !synced)
@@ -275,11 +307,13 @@ Result<void, FileError> publish(const QString &path, const QByteArray &catalog,
         return generation.error();
 
     // The public names, where they are missing; before the switch a new one shows what
-    // the current generation holds, which is the pair already served.
-    for (const QByteArray &name : {QByteArray(catalogName), QByteArray(signatureName)}) {
+    // the current generation holds, which is the pair already served. A compressed copy
+    // that is not our link (made by hand, and stale with the next catalog) becomes one;
+    // until the switch it may lead nowhere, and a server then sends the plain catalog.
+    for (const QByteArray &name : {QByteArray(catalogName), QByteArray(signatureName), QByteArray(compressedName)}) {
         if (name == signatureName && !signature)
             continue;
-        if (!present(folder, name)) {
+        if (!present(folder, name) || (name == compressedName && linkText(folder, name) != publicTarget(name))) {
             if (auto linked = replaceLink(folder, name, publicTarget(name)); !linked)
                 return linked.error();
         }
@@ -300,7 +334,7 @@ Result<void, FileError> publish(const QString &path, const QByteArray &catalog,
         ::fsync(folder.fd.get());
     }
     prune(generations, {*generation, previous});
-    for (const QByteArray &name : {QByteArray(catalogName), QByteArray(signatureName)})
+    for (const QByteArray &name : {QByteArray(catalogName), QByteArray(signatureName), QByteArray(compressedName)})
         ::unlinkat(folder.fd.get(), ('.' + name + ".ny").constData(), 0);
     ::fsync(generations.fd.get());
     return {};

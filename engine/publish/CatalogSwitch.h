@@ -16,7 +16,8 @@ inline constexpr const char *generationsFolder = ".katalog";
 inline constexpr const char *currentLink = "aktuel";
 
 // Makes `catalog` and `signature` (none for an unsigned catalog) the folder's
-// "katalog.json" and "katalog.json.sig" together, in one step.
+// "katalog.json" and "katalog.json.sig" together, in one step, with the catalog's gzip
+// copy "katalog.json.gz" beside them for servers that send a stored compressed copy.
 //
 // Two names cannot be renamed at once, so the pair is written into a new generation
 // folder ".katalog/<n>/" and put on the disk there; the public names are relative links

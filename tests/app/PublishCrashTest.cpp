@@ -40,6 +40,14 @@ QByteArray contentOf(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+QByteArray gunzipped(const QString &path)
+{
+    QProcess gzip;
+    gzip.start("gzip", {"-dc", path});
+    gzip.waitForFinished(30'000);
+    return gzip.exitCode() == 0 ? gzip.readAllStandardOutput() : QByteArray("<not gzip>");
+}
+
 QStringList entriesOf(const QString &folder)
 {
     return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
@@ -121,6 +129,10 @@ protected:
         const std::optional<CatalogError> refused = authenticate(found.catalog, found.signature);
         EXPECT_FALSE(refused.has_value()) << "the signature does not hold: " << refused->message().toStdString();
         found.serial = decoded->serial.value_or(-1);
+        // A server may send the compressed copy in its place: it must be the same catalog.
+        if (QFileInfo(folder + "/katalog.json.gz").isFile()) {
+            EXPECT_EQ(gunzipped(folder + "/katalog.json.gz"), found.catalog) << "katalog.json.gz is another catalog";
+        }
         for (const CatalogApp &app : decoded->apps) {
             for (const Release &release : app.releases) {
                 const QString path = folder + '/' + release.file;
@@ -256,7 +268,7 @@ TEST_F(PublishCrashTest, KillsLeaveTheOldPairOrTheNewOneWithEveryFileWholeAndARu
     EXPECT_EQ(finished.files, newFiles);
     EXPECT_GT(finished.serial, before.serial);
     EXPECT_EQ(entriesOf(site),
-              (QStringList{".katalog", "downloads", "icons", "katalog.json", "katalog.json.sig"}));
+              (QStringList{".katalog", "downloads", "icons", "katalog.json", "katalog.json.gz", "katalog.json.sig"}));
     EXPECT_LE(entriesOf(site + "/.katalog").size(), 3) << entriesOf(site + "/.katalog").join(", ").toStdString();
     EXPECT_EQ(entriesOf(site + "/downloads"), QStringList(newFiles).replaceInStrings("downloads/", ""));
     EXPECT_EQ(entriesOf(scratch.filePath("tmp")), QStringList());

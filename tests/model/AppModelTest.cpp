@@ -444,6 +444,27 @@ TEST_F(AppModelTest, ActivationRefreshesOnlyAnOldCatalog)
     EXPECT_EQ(catalogHits(), 2) << "with automatic checks off only the user's check fetches";
 }
 
+TEST_F(AppModelTest, PeriodicChecksWaitTheIntervalSpreadByADraw)
+{
+    using std::chrono::minutes;
+    site.write();
+    site.serveFrom(https);
+    https.start();
+    AppModel &m = makeModel(site.address(https), true);
+    QList<double> draws{0.0, 0.5, 0.9999, 7.0};
+    m.setCheckDraw([&draws] { return draws.takeFirst(); });
+    EXPECT_EQ(m.nextAutomaticCheck(), minutes(5 * 60 + 30)) << "the earliest";
+    m.periodicCheck();
+    EXPECT_EQ(m.nextAutomaticCheck(), minutes(6 * 60)) << "a tick draws the next wait";
+    m.periodicCheck();
+    EXPECT_GT(m.nextAutomaticCheck(), minutes(6 * 60 + 29));
+    EXPECT_LE(m.nextAutomaticCheck(), minutes(6 * 60 + 30));
+    m.periodicCheck();
+    EXPECT_EQ(m.nextAutomaticCheck(), minutes(6 * 60 + 30)) << "a wild draw is held to the spread";
+    EXPECT_EQ(makeModel(site.address(https)).nextAutomaticCheck(), std::chrono::milliseconds::zero())
+        << "without watching nothing is timed";
+}
+
 struct CheckedLineCase {
     int minutes;
     QString line;

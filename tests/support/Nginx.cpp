@@ -50,13 +50,18 @@ Nginx::Nginx(const QString &site, const TestCertificateAuthority &authority) : m
         text += "user root;\n"; // the workers read the test's private folders
     text += QString("worker_processes 1;\npid %1/nginx.pid;\nerror_log %1/error.log;\n"
                     "events { worker_connections 64; }\n"
-                    "http {\n  access_log off;\n"
+                    "http {\n  log_format answers '$status $bytes_sent $request_uri';\n"
+                    "  access_log %1/access.log answers;\n"
                     "  client_body_temp_path %1/body; proxy_temp_path %1/proxy; fastcgi_temp_path %1/fcgi;\n"
                     "  uwsgi_temp_path %1/uwsgi; scgi_temp_path %1/scgi;\n"
                     "  types { application/json json; application/octet-stream zip dmg; }\n"
                     "  server {\n    listen 127.0.0.1:%2 ssl;\n"
                     "    ssl_certificate %1/server.pem;\n    ssl_certificate_key %1/server.key;\n"
-                    "    location /kestu/ { alias %3/; }\n  }\n}\n")
+                    "    location /kestu/ { alias %3/; }\n"
+                    // The catalog as a publisher should serve it: its stored gzip copy to a
+                    // reader that accepts one, and the answer marked as depending on that.
+                    "    location = /kestu/katalog.json { alias %3/katalog.json; gzip_static on; gzip_vary on; }\n"
+                    "  }\n}\n")
                 .arg(dir)
                 .arg(m_port)
                 .arg(site);
@@ -73,6 +78,21 @@ Nginx::Nginx(const QString &site, const TestCertificateAuthority &authority) : m
         QThread::msleep(50);
     }
     ADD_FAILURE() << "nginx did not start: " << m_process.readAll().toStdString();
+}
+
+QList<Nginx::Answer> Nginx::answers() const
+{
+    // nginx writes each line once the answer is sent; it may lag the client a little.
+    QList<Answer> found;
+    QFile log(m_folder.filePath("access.log"));
+    if (!log.open(QIODevice::ReadOnly))
+        return found;
+    for (const QByteArray &line : log.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.split(' ');
+        if (fields.size() == 3)
+            found.append({fields[0].toInt(), fields[1].toLongLong(), QString::fromUtf8(fields[2])});
+    }
+    return found;
 }
 
 Nginx::~Nginx()

@@ -9,7 +9,8 @@
 namespace kestu::test {
 
 // nginx on 127.0.0.1 serving `site` under /kestu/ over HTTPS with a certificate from
-// `authority`, stopped on destruction. Real ranges, validators and all.
+// `authority`, stopped on destruction. Real ranges, validators and all; the catalog
+// goes compressed from its stored gzip copy when there is one (gzip_static).
 class Nginx {
 public:
     Nginx(const QString &site, const TestCertificateAuthority &authority);
@@ -21,6 +22,15 @@ public:
     QString address() const { return url(QStringLiteral("katalog.json")); }
     // The address of a file of the site.
     QString url(const QString &path) const { return QString("https://127.0.0.1:%1/kestu/%2").arg(m_port).arg(path); }
+
+    // The answers sent so far, from nginx's own log.
+    struct Answer {
+        int status;
+        qint64 bytesSent; // headers included
+        QString path;
+        bool operator==(const Answer &) const = default;
+    };
+    QList<Answer> answers() const;
 
 private:
     QTemporaryDir m_folder;

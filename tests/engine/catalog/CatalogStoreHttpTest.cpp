@@ -11,6 +11,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <functional>
+#include <mutex>
+
 using namespace kestu;
 using namespace kestu::test;
 using namespace std::chrono_literals;
@@ -33,6 +36,7 @@ protected:
             .serve("/missing.json", "not here", "text/plain", 404)
             .serve("/broken.json", "oops", "text/plain", 500)
             .serve("/page.json", "<html><body>Velkommen</body></html>", "text/html")
+            .serve("/unasked-304.json", "", "application/json", 304)
             .serve("/newer.json", R"({"format":2,"publisher":{"name":"Q"},"apps":[]})", "application/json")
             .redirect("/moved.json", https.url("/kestu/katalog.json"))
             .redirect("/downgrade.json", http.url("/kestu/katalog.json"))
@@ -130,6 +134,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(FailureCase{"notFound", "/missing.json", 0, CatalogError::server(404)},
                       FailureCase{"serverError", "/broken.json", 0, CatalogError::server(500)},
                       FailureCase{"htmlPage", "/page.json", 0, std::nullopt},
+                      FailureCase{"notModifiedUnasked", "/unasked-304.json", 0, CatalogError::server(304)},
                       FailureCase{"newerFormat", "/newer.json", 0, CatalogError::newerFormat(2)},
                       FailureCase{"httpsToHttp", "/downgrade.json", 2, std::nullopt},
                       FailureCase{"neverAnswers", "/silent.json", 2, std::nullopt, 1500ms},
@@ -167,6 +172,232 @@ TEST_F(CatalogStoreHttp, CancelledFetchIsCancelled)
     const auto result = CatalogStore(https.url("/silent.json"), cache()).fetch(&token);
     ASSERT_FALSE(result.ok());
     EXPECT_TRUE(std::holds_alternative<Cancelled>(result.error()));
+}
+
+// A server that answers with validators as a static web server does: an ETag, or only
+// Last-Modified, and 304 to a request whose condition still holds. It notes the
+// conditions each request carried.
+class ConditionalServer {
+public:
+    enum class Validator { etag, lastModified };
+
+    explicit ConditionalServer(TestServer &server, Validator kind) : m_kind(kind)
+    {
+        server.on("/kestu/katalog.json", [this](const httplib::Request &request, httplib::Response &response) {
+            std::lock_guard lock(m_mutex);
+            m_conditions.push_back(request.get_header_value("If-None-Match") + "|"
+                                   + request.get_header_value("If-Modified-Since"));
+            const std::string etag = "\"v" + std::to_string(m_version) + "\"";
+            const std::string modified = "Sun, 13 Dec 2026 0" + std::to_string(m_version) + ":00:00 GMT";
+            if (m_kind == Validator::etag) {
+                response.set_header("ETag", etag);
+                if (request.get_header_value("If-None-Match") == etag) {
+                    response.status = 304;
+                    return;
+                }
+            } else {
+                response.set_header("Last-Modified", modified);
+                if (request.get_header_value("If-Modified-Since") == modified) {
+                    response.status = 304;
+                    return;
+                }
+            }
+            response.set_content(m_body.toStdString(), "application/json");
+        });
+    }
+    void publish(const QByteArray &body)
+    {
+        std::lock_guard lock(m_mutex);
+        m_body = body;
+        ++m_version;
+    }
+    // "If-None-Match|If-Modified-Since" of each request so far.
+    std::vector<std::string> conditions()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_conditions;
+    }
+
+private:
+    const Validator m_kind;
+    std::mutex m_mutex;
+    QByteArray m_body = good;
+    int m_version = 1;
+    std::vector<std::string> m_conditions;
+};
+
+class CatalogStoreConditional : public HttpsSuite {
+protected:
+    QString cache() const { return scratch.filePath("cache/katalog.json"); }
+    QByteArray cacheBytes() const
+    {
+        QFile f(cache());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<none>");
+    }
+    Result<Catalog, CatalogStore::FetchError> fetch() const
+    {
+        return CatalogStore(server.url("/kestu/katalog.json"), cache()).fetch();
+    }
+
+    QTemporaryDir scratch;
+    TestServer server{authority->issueServerIdentity()};
+};
+
+TEST_F(CatalogStoreConditional, AnUnchangedCatalogIsAskedForWithItsValidatorAndReadFromTheCache)
+{
+    for (const auto kind : {ConditionalServer::Validator::etag, ConditionalServer::Validator::lastModified}) {
+        TestServer fresh{authority->issueServerIdentity()};
+        ConditionalServer publication(fresh, kind);
+        fresh.start();
+        QFile::remove(cache());
+        QFile::remove(CatalogValidator::fileFor(cache()));
+        const CatalogStore store(fresh.url("/kestu/katalog.json"), cache());
+        ASSERT_TRUE(store.fetch().ok());
+        const QDateTime written = QFileInfo(cache()).lastModified();
+
+        const auto again = store.fetch();
+        ASSERT_TRUE(again.ok()) << messageOf(again.error()).toStdString();
+        EXPECT_EQ(again->publisher.name, "Quorel");
+        EXPECT_EQ(cacheBytes(), good);
+        EXPECT_EQ(QFileInfo(cache()).lastModified(), written) << "a 304 leaves the cache file alone";
+
+        publication.publish(older);
+        const auto changed = store.fetch();
+        ASSERT_TRUE(changed.ok());
+        EXPECT_EQ(changed->publisher.name, "Old");
+        EXPECT_EQ(cacheBytes(), older);
+
+        const auto sent = publication.conditions();
+        ASSERT_EQ(sent.size(), 3u);
+        EXPECT_EQ(sent[0], "|") << "no condition without a cache";
+        if (kind == ConditionalServer::Validator::etag) {
+            EXPECT_EQ(sent[1], "\"v1\"|") << "the ETag alone when there is one";
+            EXPECT_EQ(sent[2], "\"v1\"|");
+        } else {
+            EXPECT_EQ(sent[1], "|Sun, 13 Dec 2026 01:00:00 GMT");
+        }
+    }
+}
+
+// The cache must still be the copy the validator was taken from; whatever happened to
+// it since, the server's whole document is fetched and cached again.
+struct CacheMishap {
+    const char *name;
+    std::function<void(const QString &cache)> doTo;
+};
+
+class CatalogStoreCacheMishap : public CatalogStoreConditional, public ::testing::WithParamInterface<CacheMishap> {};
+
+TEST_P(CatalogStoreCacheMishap, MeansAWholeFetch)
+{
+    ConditionalServer publication(server, ConditionalServer::Validator::etag);
+    server.start();
+    ASSERT_TRUE(fetch().ok());
+    GetParam().doTo(cache());
+
+    const auto result = fetch();
+    ASSERT_TRUE(result.ok()) << messageOf(result.error()).toStdString();
+    EXPECT_EQ(result->publisher.name, "Quorel");
+    EXPECT_EQ(cacheBytes(), good);
+    const auto after = fetch();
+    ASSERT_TRUE(after.ok());
+    EXPECT_EQ(publication.conditions().back(), "\"v1\"|") << "and the next check is conditional again";
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, CatalogStoreCacheMishap,
+    ::testing::Values(CacheMishap{"removed", [](const QString &cache) { QFile::remove(cache); }},
+                      CacheMishap{"anotherCatalogOfTheSameSize",
+                                  [](const QString &cache) {
+                                      QByteArray same = good;
+                                      same.replace("Quorel", "Quorex");
+                                      writeFile(cache, same);
+                                  }},
+                      CacheMishap{"anotherCatalog", [](const QString &cache) { writeFile(cache, older); }},
+                      CacheMishap{"validatorUnreadable",
+                                  [](const QString &cache) {
+                                      writeFile(cache, older);
+                                      writeFile(CatalogValidator::fileFor(cache), "{\"etag\":");
+                                  }},
+                      CacheMishap{"validatorWithAnotherDigest",
+                                  [](const QString &cache) {
+                                      writeFile(cache, older);
+                                      auto validator = CatalogValidator::read(CatalogValidator::fileFor(cache));
+                                      ASSERT_TRUE(validator);
+                                      validator->digest = CatalogValidator::digestOf(older);
+                                      validator->size = older.size() + 1;
+                                      ASSERT_TRUE(validator->write(CatalogValidator::fileFor(cache)));
+                                  }}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(CatalogStoreConditional, ValidatorsThatCannotBeSentBackAreNotKept)
+{
+    server.on("/kestu/katalog.json", [](const httplib::Request &request, httplib::Response &response) {
+        response.set_header("ETag", std::string(300, 'e')); // too long to be one
+        response.set_header("Last-Modified", request.get_header_value("If-Modified-Since").empty() ? "ok" : "seen");
+        response.set_content(good.toStdString(), "application/json");
+    });
+    server.start();
+    ASSERT_TRUE(fetch().ok());
+    const auto kept = CatalogValidator::read(CatalogValidator::fileFor(cache()));
+    ASSERT_TRUE(kept);
+    EXPECT_TRUE(kept->etag.isEmpty());
+    EXPECT_EQ(kept->lastModified, "ok");
+    EXPECT_TRUE(CatalogValidator::usable("W/\"x\"") == "W/\"x\"");
+    EXPECT_TRUE(CatalogValidator::usable("a\x01"
+                                         "b")
+                    .isEmpty());
+}
+
+TEST_F(CatalogStoreConditional, AThrowAwayCacheKeepsNoValidator)
+{
+    ConditionalServer publication(server, ConditionalServer::Validator::etag);
+    server.start();
+    const CatalogStore store(server.url("/kestu/katalog.json"), cache(), CatalogStore::CacheFile::throwAway);
+    ASSERT_TRUE(store.fetch().ok());
+    ASSERT_TRUE(store.fetch().ok());
+    EXPECT_FALSE(QFile::exists(CatalogValidator::fileFor(cache())));
+    EXPECT_EQ(publication.conditions().back(), "|");
+}
+
+// "deflate" is zlib's format, which qCompress writes after a 4-byte length.
+QByteArray deflated(const QByteArray &bytes)
+{
+    return qCompress(bytes, 9).sliced(4);
+}
+
+TEST_F(CatalogStoreConditional, ACompressedBodyIsAcceptedAndDecodedWithinTheBound)
+{
+    const QByteArray bomb = deflated(QByteArray(65 * 1024 * 1024, ' '));
+    ASSERT_LT(bomb.size(), 1024 * 1024);
+    server.on("/kestu/katalog.json", [](const httplib::Request &request, httplib::Response &response) {
+        if (request.get_header_value("Accept-Encoding").find("deflate") == std::string::npos) {
+            response.status = 406;
+            return;
+        }
+        response.set_header("Content-Encoding", "deflate");
+        response.set_content(deflated(good).toStdString(), "application/json");
+    });
+    server.on("/bomb.json", [bomb](const httplib::Request &, httplib::Response &response) {
+        response.set_header("Content-Encoding", "deflate");
+        response.set_content(bomb.toStdString(), "application/json");
+    });
+    server.start();
+    const auto result = fetch();
+    ASSERT_TRUE(result.ok()) << messageOf(result.error()).toStdString();
+    EXPECT_EQ(cacheBytes(), good) << "the cache holds the document, not its encoding";
+
+    const auto bombed = CatalogStore(server.url("/bomb.json"), cache()).fetch();
+    ASSERT_FALSE(bombed.ok());
+    EXPECT_TRUE(std::holds_alternative<TransferError>(bombed.error())) << messageOf(bombed.error()).toStdString();
+    EXPECT_EQ(cacheBytes(), good);
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QProcess>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -741,8 +742,13 @@ TEST_P(PublisherPair, NamesLeadThroughOneSwitchToTheNewPairAndThePreviousStays)
         EXPECT_FALSE(present(site + "/katalog.json.sig")) << "an unsigned catalog leaves no signature, nor its link";
     }
     EXPECT_EQ(entries(site + "/.katalog"), GetParam().generations);
-    EXPECT_EQ(entries(site), (QStringList{".katalog", "downloads", "icons", "katalog.json"}
+    EXPECT_EQ(entries(site), (QStringList{".katalog", "downloads", "icons", "katalog.json", "katalog.json.gz"}
                               + (GetParam().signing ? QStringList{"katalog.json.sig"} : QStringList())));
+    EXPECT_EQ(linkOf(site + "/katalog.json.gz"), ".katalog/aktuel/katalog.json.gz");
+    QProcess gzip;
+    gzip.start("gzip", {"-dc", site + "/katalog.json.gz"});
+    ASSERT_TRUE(gzip.waitForFinished());
+    EXPECT_EQ(gzip.readAllStandardOutput(), after.catalog) << "the compressed copy is the same catalog";
     if (!GetParam().previous.isEmpty()) {
         EXPECT_EQ(pairIn(site + "/.katalog/" + GetParam().previous), before);
     }
@@ -785,6 +791,13 @@ INSTANTIATE_TEST_SUITE_P(
                      writeFile(t.site + "/.katalog/2/katalog.json", R"({"format")");
                  },
                  true, {"1", "3", "aktuel"}, "1"},
+        PairCase{"staleCompressedCopyMadeByHand",
+                 [](PublisherTest &t) {
+                     ASSERT_TRUE(t.publishSigned(t.now).ok());
+                     ASSERT_TRUE(QFile::remove(t.site + "/katalog.json.gz"));
+                     writeFile(t.site + "/katalog.json.gz", "an older catalog, compressed by hand");
+                 },
+                 true, {"1", "2", "aktuel"}, "1"},
         PairCase{"twoEarlierPublications",
                  [](PublisherTest &t) {
                      ASSERT_TRUE(t.publishSigned(t.now).ok());
