@@ -63,12 +63,13 @@ protected:
         QFile file(cache);
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<none>");
     }
-    // The statuses of the answers since the last call, "katalog.json" and
-    // "katalog.json.sig" by turn, and the bytes they cost.
-    QStringList answersSince()
+    // The statuses of the next `count` answers ("katalog.json" and "katalog.json.sig"
+    // by turn), and the bytes they cost. nginx logs an answer once it is sent, which may
+    // be a moment after the client has it.
+    QStringList answersSince(qsizetype count = 2)
     {
         QList<Nginx::Answer> all;
-        eventually([&] { return (all = nginx.answers()).size() >= m_seen + 2; }, 2s);
+        eventually([&] { return (all = nginx.answers()).size() >= m_seen + count; }, 5s);
         QStringList said;
         for (qsizetype i = m_seen; i < all.size(); ++i)
             said << QString::number(all[i].status);
@@ -154,7 +155,7 @@ TEST_F(CatalogConditionalTest, ASignatureChangedUnderAnUnchangedCatalogIsJudgedA
     ASSERT_FALSE(refused.ok());
     ASSERT_TRUE(std::holds_alternative<CatalogError>(refused.error()));
     EXPECT_EQ(std::get<CatalogError>(refused.error()).kind(), CatalogError::Kind::badSignature);
-    EXPECT_EQ(answersSince(), (QStringList{"304", "200", "304", "200"})) << "fetched once more, then refused";
+    EXPECT_EQ(answersSince(4), (QStringList{"304", "200", "304", "200"})) << "fetched once more, then refused";
     EXPECT_EQ(cached(), good);
     EXPECT_EQ(CatalogValidator::read(validator), kept) << "a refused check keeps nothing of what it saw";
 
