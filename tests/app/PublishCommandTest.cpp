@@ -323,7 +323,10 @@ TEST_F(SignedPublication, SerialsGrowFromThePublicationTimeAndStatusJudgesSignat
     EXPECT_FALSE(QFile::exists(record)) << "a status run keeps no record of serials";
 
     // The older, genuinely signed list again: a one-off report has nothing to hold it
-    // to, with or without the window's record, and leaves that record as it was.
+    // to, with or without the window's record, and leaves that record as it was. The
+    // files are written by hand from here on, so the publication's gzip copy, which nginx
+    // would send in the catalog's place, goes.
+    ASSERT_TRUE(QFile::remove(site + "/katalog.json.gz"));
     write(site + "/katalog.json", oldCatalog);
     write(site + "/katalog.json.sig", oldSignature);
     EXPECT_EQ(status().exitCode, 0);
