@@ -5,7 +5,7 @@
 #include "desktop/TrustAnchors.h"
 #include "install/CatalogSignature.h"
 #include "install/InstalledApps.h"
-#include "model/AppModel.h"
+#include "model/ModelPaths.h"
 #include "platform/ErrorMessage.h"
 #include "platform/PoolWork.h"
 #include "platform/SystemVersion.h"
@@ -51,7 +51,7 @@ QString fitted(const QString &text, int width)
 int run(const QStringList &arguments, QTextStream &out)
 {
     const qsizetype flag = arguments.indexOf(QStringLiteral("-status"));
-    QString addressText = AppModel::standardAddress();
+    QString addressText = ModelPaths::standardAddress();
     if (flag + 1 < arguments.size() && !arguments[flag + 1].startsWith(u'-'))
         addressText = arguments[flag + 1];
     const bool includingPrereleases = arguments.contains(QStringLiteral("-beta"));
