@@ -4,7 +4,6 @@
 #include "modes/ModeDispatch.h"
 #include "modes/StatusCommand.h"
 #include "desktop/Defaults.h"
-#include "platform/CryptoLifetime.h"
 
 #include <QCoreApplication>
 #include <QTextStream>
@@ -33,7 +32,8 @@ int enter(const ProgramPart::Part &part, int argc, char **argv, const QStringLis
 
 int main(int argc, char *argv[])
 {
-    CryptoLifetime::skipCleanupAtExit();
+    // OpenSSL is not set up here (CryptoLifetime): the executable loads it at its first
+    // use and sets it up then (CryptoOnDemand), and each part sets up its own.
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
         arguments.append(QString::fromLocal8Bit(argv[i]));

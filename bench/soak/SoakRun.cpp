@@ -193,11 +193,15 @@ int main(int argc, char **argv)
         std::fflush(stdout);
     };
     auto check = [&](int round) {
-        if (!publication.write(round))
+        if (!publication.write(round)) {
+            std::fprintf(stderr, "check %d: the catalog could not be written\n", round);
             ++failures;
+        }
         QCoro::waitFor(model.check(true));
-        if (model.problem())
+        if (model.problem()) {
+            std::fprintf(stderr, "check %d: %s\n", round, qPrintable(model.problemText()));
             ++failures;
+        }
         if (++operations % reportEvery == 0)
             report();
     };
@@ -224,8 +228,12 @@ int main(int argc, char **argv)
         waitUntil([&] { return !model.hasTask(id); });
         const auto entry = model.entry(id);
         const bool installed = entry && entry->installed;
-        if (installed != (stage[app] != 2) || model.activity(id))
+        if (installed != (stage[app] != 2) || model.activity(id)) {
+            const auto activity = model.activity(id);
+            std::fprintf(stderr, "change %d (%s, stage %d): installed %d, %s\n", change, qPrintable(id), stage[app],
+                         int(installed), activity ? qPrintable(activity->message()) : "no message");
             ++failures;
+        }
         stage[app] = (stage[app] + 1) % 3;
         if (++operations % reportEvery == 0)
             report();

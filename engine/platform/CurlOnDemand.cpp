@@ -4,7 +4,10 @@
 // set up than a `-status` on a local catalog takes altogether; a run that never goes on
 // the network never loads them. Linked only into the executable (kestu_curl_on_demand),
 // in front of libcurl, so that `--as-needed` leaves libcurl out of what starts with it.
+// libcrypto comes the same way (CryptoOnDemand).
 #define CURL_DISABLE_TYPECHECK
+#include "CryptoLifetime.h"
+
 #include <curl/curl.h>
 
 #include <dlfcn.h>
@@ -20,6 +23,8 @@ namespace {
 void *library()
 {
     static void *const handle = [] {
+        // libcurl's TLS library sets libcrypto up as it loads; ours goes first.
+        kestu::CryptoLifetime::skipCleanupAtExit();
         void *opened = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
         if (!opened) {
             // Nothing can go on the network without it; as if it had failed at start.
