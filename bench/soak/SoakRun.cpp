@@ -197,7 +197,11 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "check %d: the catalog could not be written\n", round);
             ++failures;
         }
+        // A check asked for while another runs (the window's first activation starts one)
+        // returns at once; this one counts only once none runs.
+        waitUntil([&] { return !model.isChecking(); });
         QCoro::waitFor(model.check(true));
+        waitUntil([&] { return !model.isChecking(); });
         if (model.problem()) {
             std::fprintf(stderr, "check %d: %s\n", round, qPrintable(model.problemText()));
             ++failures;
