@@ -2,6 +2,7 @@
 // and the self-test. The library holds its own copies of the engine, the desktop services
 // and the model, so the process-wide set-up that main() did for its copies is done here
 // again for these.
+#include "HeapArenas.h"
 #include "Relaunch.h"
 #include "TerminationSignals.h"
 #include "WindowApplication.h"
@@ -18,6 +19,7 @@ using namespace kestu;
 extern "C" __attribute__((visibility("default"))) int kestu_window_main(int argc, char **argv)
 {
     CryptoLifetime::skipCleanupAtExit();
+    HeapArenas::limitToCores();
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
         arguments.append(QString::fromLocal8Bit(argv[i]));

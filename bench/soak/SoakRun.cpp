@@ -5,6 +5,7 @@
 // after every 200 operations (checks and changes together) and at the end:
 //   operations=<n> rss_kib=<KiB> fds=<n>
 // bench/soak/run builds and runs it; it is a bench, not a test.
+#include "HeapArenas.h"
 #include "WindowApplication.h"
 #include "ui/IconImageProvider.h"
 #include "ui/IconStore.h"
@@ -144,6 +145,8 @@ void waitUntil(const std::function<bool()> &done)
 
 int main(int argc, char **argv)
 {
+    // As the window's part starts.
+    HeapArenas::limitToCores();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir scratch;
     for (const char *name : {"HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME"})

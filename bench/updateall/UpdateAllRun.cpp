@@ -9,6 +9,7 @@
 //     copies FOLDER/old into SCRATCH/Applications, checks the catalog at CATALOG_URL
 //     (SSL_CERT_FILE names its server's certificate), then calls updateAll() and waits
 //     until every app is at 2.0. Prints "seconds=<wall> cpu=<user+system seconds>".
+#include "HeapArenas.h"
 #include "install/Checksum.h"
 #include "install/InstalledApps.h"
 #include "model/AppModel.h"
@@ -182,6 +183,8 @@ int run(const QString &folder, const QUrl &catalog, const QString &scratch)
 
 int main(int argc, char **argv)
 {
+    // As the window's part starts, whose model this is.
+    HeapArenas::limitToCores();
     QCoreApplication app(argc, argv);
     const QStringList arguments = app.arguments().mid(1);
     if (arguments.size() == 2 && arguments[0] == "make")
