@@ -1,4 +1,4 @@
-#include "ProgramPart.h"
+#include "ProgramModule.h"
 #include "Relaunch.h"
 #include "TerminationSignals.h"
 #include "modes/ModeDispatch.h"
@@ -14,11 +14,11 @@ using namespace kestu;
 
 namespace {
 
-// Hands the process to a part of the program in the bundle; only a part that cannot be
+// Hands the process to a module of the program in the bundle; only a module that cannot be
 // entered returns here.
-int enter(const ProgramPart::Part &part, int argc, char **argv, const QStringList &arguments)
+int enter(const ProgramModule::Module &module, int argc, char **argv, const QStringList &arguments)
 {
-    const auto entry = ProgramPart::load(ProgramPart::path(part), part);
+    const auto entry = ProgramModule::load(ProgramModule::path(module), module);
     if (entry.ok())
         return (*entry)(argc, argv);
     Defaults::setArguments(arguments);
@@ -33,20 +33,20 @@ int enter(const ProgramPart::Part &part, int argc, char **argv, const QStringLis
 int main(int argc, char *argv[])
 {
     // OpenSSL is not set up here (CryptoLifetime): the executable loads it at its first
-    // use and sets it up then (CryptoOnDemand), and each part sets up its own.
+    // use and sets it up then (CryptoOnDemand), and each module sets up its own.
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
         arguments.append(QString::fromLocal8Bit(argv[i]));
 
     // The mode only depends on the arguments. Only the status command runs in the
     // executable itself, with Qt Core and the catalog's libraries; the other modes'
-    // libraries are loaded with their parts, once the mode is known.
+    // libraries are loaded with their modules, once the mode is known.
     const ModeDispatch dispatch = ModeDispatch::decide(arguments);
     if (dispatch.mode != ModeDispatch::Mode::headless)
-        return enter(ProgramPart::window, argc, argv, arguments);
+        return enter(ProgramModule::window, argc, argv, arguments);
     // The command-line runner's order (Headless::run): "-publish" first.
     if (arguments.contains(QStringLiteral("-publish")))
-        return enter(ProgramPart::publish, argc, argv, arguments);
+        return enter(ProgramModule::publish, argc, argv, arguments);
 
     Defaults::setArguments(arguments);
     Relaunch::install();

@@ -145,7 +145,7 @@ void waitUntil(const std::function<bool()> &done)
 
 int main(int argc, char **argv)
 {
-    // As the window's part starts.
+    // As the window's module starts.
     HeapArenas::limitToCores();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir scratch;

@@ -69,10 +69,10 @@ int make(const QString &folder)
         QTemporaryDir content;
         BundleShape shape = shapeOf(i, "2.0");
         // Several files, as an app has; random, so that nothing packs smaller.
-        for (int part = 0; part < 4; ++part) {
+        for (int piece = 0; piece < 4; ++piece) {
             QByteArray data(appSize / 4, Qt::Uninitialized);
             generator.fillRange(reinterpret_cast<quint32 *>(data.data()), data.size() / 4);
-            shape.files.insert(QStringLiteral("Contents/Resources/data-%1.bin").arg(part), data);
+            shape.files.insert(QStringLiteral("Contents/Resources/data-%1.bin").arg(piece), data);
         }
         TestBundle(content.path(), shape).release();
         const bool image = i % 2 == 0;
@@ -183,7 +183,7 @@ int run(const QString &folder, const QUrl &catalog, const QString &scratch)
 
 int main(int argc, char **argv)
 {
-    // As the window's part starts, whose model this is.
+    // As the window's module starts, whose model this is.
     HeapArenas::limitToCores();
     QCoreApplication app(argc, argv);
     const QStringList arguments = app.arguments().mid(1);

@@ -143,7 +143,7 @@ struct ModeLibraries {
 class ExecutableLibraries : public ::testing::TestWithParam<ModeLibraries> {};
 
 // The status command starts with Qt Core and the catalog's libraries alone; the publish
-// command's and the window's parts come with their own libraries, and only then.
+// command's and the window's modules come with their own libraries, and only then.
 TEST_P(ExecutableLibraries, OnlyThoseItsModeNeeds)
 {
     QTemporaryDir scratch;
@@ -179,7 +179,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A copy of the executable without the bundle's Frameworks folder still reports the
 // status, and says what is missing instead of opening a window.
-TEST(Executable, WithoutItsWindowPartSaysWhatIsMissing)
+TEST(Executable, WithoutItsWindowModuleSaysWhatIsMissing)
 {
     QTemporaryDir scratch;
     const QString macos = scratch.filePath("Kestu Vezuzudi.app/Contents/MacOS");

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "ProgramPartError.h"
+#include "ProgramModuleError.h"
 #include "platform/Result.h"
 
 #include <QString>
 
-namespace kestu::ProgramPart {
+namespace kestu::ProgramModule {
 
 // The modes that need more than Qt Core and the catalog live in libraries of their own
 // in the bundle's Contents/Frameworks, so that `-status` never loads Qt Quick, the
@@ -13,18 +13,18 @@ namespace kestu::ProgramPart {
 // the publish command. Each entry takes over the whole process.
 using Entry = int (*)(int argc, char **argv);
 
-struct Part {
+struct Module {
     const char *fileName; // in Contents/Frameworks
     const char *entryName; // the one symbol the library exports
 };
-inline constexpr Part window{"libkestu_window.so", "kestu_window_main"};
-inline constexpr Part publish{"libkestu_publish.so", "kestu_publish_main"};
+inline constexpr Module window{"libkestu_window.so", "kestu_window_main"};
+inline constexpr Module publish{"libkestu_publish.so", "kestu_publish_main"};
 
-// Where the part lies: in the Frameworks folder beside the running executable's, found
+// Where the module lies: in the Frameworks folder beside the running executable's, found
 // through the kernel's link to it, never through the arguments or the environment.
-QString path(const Part &part);
+QString path(const Module &module);
 
-// Loads the library at `path` and finds the part's entry.
-Result<Entry, ProgramPartError> load(const QString &path, const Part &part);
+// Loads the library at `path` and finds the module's entry.
+Result<Entry, ProgramModuleError> load(const QString &path, const Module &module);
 
-} // namespace kestu::ProgramPart
+} // namespace kestu::ProgramModule

@@ -1,21 +1,21 @@
-#include "ProgramPartError.h"
+#include "ProgramModuleError.h"
 
 #include <QCoreApplication>
 
 namespace kestu {
 
-QString ProgramPartError::message() const
+QString ProgramModuleError::message() const
 {
     switch (m_kind) {
     case Kind::cannotLoad:
         break;
     case Kind::noEntry:
-        return QCoreApplication::translate("ProgramPartError",
+        return QCoreApplication::translate("ProgramModuleError",
                                            "En del af Kestu Vezuzudi (%1) hører til en anden udgave. "
                                            "Installér Kestu Vezuzudi igen.")
             .arg(m_path);
     }
-    return QCoreApplication::translate("ProgramPartError",
+    return QCoreApplication::translate("ProgramModuleError",
                                        "En del af Kestu Vezuzudi (%1) kan ikke indlæses: %2. "
                                        "Installér Kestu Vezuzudi igen.")
         .arg(m_path, m_reason);

@@ -1,4 +1,4 @@
-// The entry of the publish command's library (ProgramPart::publish), which alone of the
+// The entry of the publish command's library (ProgramModule::publish), which alone of the
 // command-line modes draws icons (Qt Gui) and opens release archives. The library
 // holds its own copies of what lies below, so the process-wide set-up that main() did
 // for its copies is done here again for these.

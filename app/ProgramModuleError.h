@@ -4,8 +4,8 @@
 
 namespace kestu {
 
-// Why a part of the program in the bundle's Contents/Frameworks could not be entered.
-class ProgramPartError {
+// Why a module of the program in the bundle's Contents/Frameworks could not be entered.
+class ProgramModuleError {
 public:
     enum class Kind {
         // The library is missing or does not load; `reason` is the loader's.
@@ -14,7 +14,7 @@ public:
         noEntry,
     };
 
-    ProgramPartError(Kind kind, QString path, QString reason = {})
+    ProgramModuleError(Kind kind, QString path, QString reason = {})
         : m_kind(kind), m_path(std::move(path)), m_reason(std::move(reason))
     {
     }
@@ -24,7 +24,7 @@ public:
     const QString &reason() const { return m_reason; }
     QString message() const;
 
-    bool operator==(const ProgramPartError &) const = default;
+    bool operator==(const ProgramModuleError &) const = default;
 
 private:
     Kind m_kind;

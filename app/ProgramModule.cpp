@@ -1,4 +1,4 @@
-#include "ProgramPart.h"
+#include "ProgramModule.h"
 
 #include <QDir>
 #include <QFile>
@@ -6,29 +6,29 @@
 
 #include <dlfcn.h>
 
-namespace kestu::ProgramPart {
+namespace kestu::ProgramModule {
 
-QString path(const Part &part)
+QString path(const Module &module)
 {
     // /proc/self/exe names the file the kernel started, with every link resolved.
     const QFileInfo executable(QFile::symLinkTarget(QStringLiteral("/proc/self/exe")));
     return QDir::cleanPath(executable.absolutePath() + QStringLiteral("/../Frameworks/")
-                           + QLatin1String(part.fileName));
+                           + QLatin1String(module.fileName));
 }
 
-Result<Entry, ProgramPartError> load(const QString &path, const Part &part)
+Result<Entry, ProgramModuleError> load(const QString &path, const Module &module)
 {
     // Bound at once, so that a library of another build fails here rather than midway;
     // kept to itself, so that its copies of the engine never meet the executable's.
     void *library = dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL);
     if (!library)
-        return ProgramPartError(ProgramPartError::Kind::cannotLoad, path, QString::fromLocal8Bit(dlerror()));
-    void *entry = dlsym(library, part.entryName);
+        return ProgramModuleError(ProgramModuleError::Kind::cannotLoad, path, QString::fromLocal8Bit(dlerror()));
+    void *entry = dlsym(library, module.entryName);
     if (!entry) {
         dlclose(library);
-        return ProgramPartError(ProgramPartError::Kind::noEntry, path);
+        return ProgramModuleError(ProgramModuleError::Kind::noEntry, path);
     }
     return reinterpret_cast<Entry>(entry);
 }
 
-} // namespace kestu::ProgramPart
+} // namespace kestu::ProgramModule

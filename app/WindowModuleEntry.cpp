@@ -1,4 +1,4 @@
-// The entry of the window's library (ProgramPart::window): the window application, the snapshots
+// The entry of the window's library (ProgramModule::window): the window application, the snapshots
 // and the self-test. The library holds its own copies of the engine, the desktop services
 // and the model, so the process-wide set-up that main() did for its copies is done here
 // again for these.
