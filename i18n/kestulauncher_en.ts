@@ -609,6 +609,17 @@
     </message>
 </context>
 <context>
+    <name>ProgramModuleError</name>
+    <message>
+        <source>En del af Kestu Vezuzudi (%1) hører til en anden udgave. Installér Kestu Vezuzudi igen.</source>
+        <translation>A component of Kestu Vezuzudi (%1) belongs to another version. Install Kestu Vezuzudi again.</translation>
+    </message>
+    <message>
+        <source>En del af Kestu Vezuzudi (%1) kan ikke indlæses: %2. Installér Kestu Vezuzudi igen.</source>
+        <translation>A component of Kestu Vezuzudi (%1) cannot be loaded: %2. Install Kestu Vezuzudi again.</translation>
+    </message>
+</context>
+<context>
     <name>ProgressBlock</name>
     <message>
         <source>Afbryd</source>

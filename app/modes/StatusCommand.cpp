@@ -5,7 +5,7 @@
 #include "desktop/TrustAnchors.h"
 #include "install/CatalogSignature.h"
 #include "install/InstalledApps.h"
-#include "model/AppModel.h"
+#include "model/ModelPaths.h"
 #include "platform/ErrorMessage.h"
 #include "platform/PoolWork.h"
 #include "platform/SystemVersion.h"
@@ -51,9 +51,9 @@ QString fitted(const QString &text, int width)
 int run(const QStringList &arguments, QTextStream &out)
 {
     const qsizetype flag = arguments.indexOf(QStringLiteral("-status"));
-    QString addressText = AppModel::standardAddress();
-    if (flag + 1 < arguments.size() && !arguments[flag + 1].startsWith(u'-'))
-        addressText = arguments[flag + 1];
+    // The bundle's Info.plist is read only when no address is given.
+    const bool given = flag + 1 < arguments.size() && !arguments[flag + 1].startsWith(u'-');
+    const QString addressText = given ? arguments[flag + 1] : ModelPaths::standardAddress();
     const bool includingPrereleases = arguments.contains(QStringLiteral("-beta"));
 
     const auto address = CatalogStore::address(addressText);

@@ -113,6 +113,101 @@ TEST(Executable, PublishWithOneOperandGoesToTheRunner)
     EXPECT_EQ(r.exitCode, 2);
 }
 
+// The libraries a run loaded, from the dynamic loader's own account (LD_DEBUG=files).
+QStringList loadedLibraries(const QStringList &arguments, const QProcessEnvironment &environment)
+{
+    QProcessEnvironment traced = environment;
+    traced.insert("LD_DEBUG", "files");
+    QProcess process;
+    process.setProcessEnvironment(traced);
+    process.start(KESTU_EXECUTABLE, arguments);
+    EXPECT_TRUE(process.waitForFinished(30000));
+    QStringList loaded;
+    for (const QByteArray &line : process.readAllStandardError().split('\n')) {
+        // "file=<path> [<namespace>];  generating link map"; the bundle's path has blanks.
+        const qsizetype at = line.indexOf("file=");
+        const qsizetype end = line.indexOf(" [", at);
+        if (at >= 0 && end > at && line.contains("generating link map"))
+            loaded.append(QString::fromUtf8(line.mid(at + 5, end - at - 5)).section('/', -1));
+    }
+    return loaded;
+}
+
+struct ModeLibraries {
+    const char *name;
+    QStringList arguments; // "CATALOG" stands for an empty catalog file
+    QStringList loaded;
+    QStringList notLoaded;
+};
+
+class ExecutableLibraries : public ::testing::TestWithParam<ModeLibraries> {};
+
+// The status command starts with Qt Core and the catalog's libraries alone; the publish
+// command's and the window's modules come with their own libraries, and only then.
+TEST_P(ExecutableLibraries, OnlyThoseItsModeNeeds)
+{
+    QTemporaryDir scratch;
+    const QString catalog = emptyCatalog(scratch);
+    QStringList arguments = GetParam().arguments;
+    arguments.replaceInStrings("CATALOG", catalog);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("HOME", scratch.path());
+    environment.insert("TMPDIR", scratch.path());
+    const QStringList loaded = loadedLibraries(arguments, environment);
+    ASSERT_FALSE(loaded.isEmpty()) << "the loader said nothing";
+    for (const QString &library : GetParam().loaded)
+        EXPECT_TRUE(loaded.contains(library)) << library.toStdString() << " is not loaded";
+    for (const QString &library : GetParam().notLoaded) {
+        for (const QString &one : loaded)
+            EXPECT_FALSE(one.startsWith(library)) << one.toStdString() << " is loaded";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, ExecutableLibraries,
+    ::testing::Values(
+        ModeLibraries{"status",
+                      {"-status", "CATALOG"},
+                      {"libQt6Core.so.6"},
+                      {"libQt6Quick", "libQt6Qml", "libQt6Widgets", "libQt6Gui", "libQt6DBus", "libcurl", "libarchive",
+                       "libkestu_"}},
+        ModeLibraries{"publish",
+                      {"-publish", "CATALOG"},
+                      {"libkestu_publish.so", "libQt6Gui.so.6"},
+                      {"libQt6Quick", "libQt6Qml", "libkestu_window"}}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// A copy of the executable without the bundle's Frameworks folder still reports the
+// status, and says what is missing instead of opening a window.
+TEST(Executable, WithoutItsWindowModuleSaysWhatIsMissing)
+{
+    QTemporaryDir scratch;
+    const QString macos = scratch.filePath("Kestu Vezuzudi.app/Contents/MacOS");
+    ASSERT_TRUE(QDir().mkpath(macos));
+    ASSERT_TRUE(QFile::copy(KESTU_EXECUTABLE, macos + "/Kestulauncher"));
+    const QString catalog = emptyCatalog(scratch);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("HOME", scratch.path());
+    environment.insert("TMPDIR", scratch.path());
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+
+    QProcess status;
+    status.setProcessEnvironment(environment);
+    status.start(macos + "/Kestulauncher", {"-status", catalog});
+    ASSERT_TRUE(status.waitForFinished(30000));
+    EXPECT_EQ(status.exitCode(), 0);
+
+    QProcess window;
+    window.setProcessEnvironment(environment);
+    window.start(macos + "/Kestulauncher", {"-katalog", catalog, "-sprog", "da"});
+    ASSERT_TRUE(window.waitForFinished(30000)) << "it ends at once";
+    EXPECT_EQ(window.exitCode(), 1);
+    const QString said = QString::fromUtf8(window.readAllStandardError());
+    EXPECT_TRUE(said.contains("En del af Kestu Vezuzudi (" + scratch.filePath("Kestu Vezuzudi.app/Contents/Frameworks/libkestu_window.so")
+                              + ") kan ikke indlæses: "))
+        << said.toStdString();
+}
+
 TEST(Executable, StatusReportInUtf8WhateverTheLocale)
 {
     QTemporaryDir scratch;

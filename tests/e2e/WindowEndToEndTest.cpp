@@ -438,9 +438,12 @@ void releasedLauncher(const QString &bundle, const QString &version)
     QDir().mkpath(QFileInfo(bundle).absolutePath());
     ASSERT_TRUE(copyTree(QDir::cleanPath(built), bundle));
     // Without its debug information the copy is a fraction of the size to pack and check.
-    QProcess strip;
-    strip.start("objcopy", {"--strip-debug", bundle + "/Contents/MacOS/Kestulauncher"});
-    strip.waitForFinished(60000);
+    for (const QString binary : {QStringLiteral("MacOS/Kestulauncher"), QStringLiteral("Frameworks/libkestu_window.so"),
+                                 QStringLiteral("Frameworks/libkestu_publish.so")}) {
+        QProcess strip;
+        strip.start("objcopy", {"--strip-debug", bundle + "/Contents/" + binary});
+        strip.waitForFinished(60000);
+    }
     QFile plist(bundle + "/Contents/Info.plist");
     ASSERT_TRUE(plist.open(QIODevice::ReadWrite));
     QByteArray text = plist.readAll();
