@@ -4,7 +4,11 @@
 #include "AppSettings.h"
 #include "Language.h"
 
+#include <QHash>
 #include <QSet>
+
+#include <algorithm>
+#include <numeric>
 
 namespace kestu {
 
@@ -28,8 +32,8 @@ bool isReinstallable(const AppEntry &entry)
 
 AppListModel::AppListModel(AppModel &model) : QAbstractListModel(&model), m_model(model)
 {
-    connect(&model, &AppModel::catalogChanged, this, &AppListModel::refresh);
-    connect(&model, &AppModel::installedChanged, this, &AppListModel::refresh);
+    connect(&model, &AppModel::catalogChanged, this, &AppListModel::entriesChanged);
+    connect(&model, &AppModel::installedChanged, this, &AppListModel::entriesChanged);
     connect(&model, &AppModel::filterChanged, this, &AppListModel::refresh);
     connect(&model, &AppModel::searchChanged, this, &AppListModel::refresh);
     connect(&model.settings(), &AppSettings::sortChanged, this, &AppListModel::refresh);
@@ -184,62 +188,135 @@ void AppListModel::activityChanged(const QString &id)
         emit dataChanged(index(row), index(row), activityRoles);
 }
 
+void AppListModel::entriesChanged()
+{
+    m_indexCurrent = false;
+    refresh();
+}
+
 void AppListModel::refresh()
 {
-    const QList<AppEntry> all = m_model.entries();
-    int counts[4];
-    for (Filter filter : {Filter::all, Filter::installed, Filter::updates, Filter::notInstalled})
-        counts[int(filter)] = kestu::count(all, filter);
-    const QList<AppEntry> fresh =
-        visible(all, m_model.filter(), m_model.search(), m_model.settings().sort(), Language::current());
+    if (!m_indexCurrent || m_indexAsker != int(m_model.shownTo())) {
+        m_indexAsker = int(m_model.shownTo());
+        m_index.setEntries(m_model.entries());
+        m_indexCurrent = true;
+        m_rowsCurrent = false;
+    }
+    const QList<AppEntry> &all = m_index.entries();
+    QList<AppEntry> fresh;
+    for (const qsizetype position :
+         m_index.visible(m_model.filter(), m_model.search(), m_model.settings().sort(), Language::current()))
+        fresh.append(all.at(position));
 
-    QSet<QString> oldIds, newIds;
+    QHash<QString, qsizetype> freshRow;
+    freshRow.reserve(fresh.size());
+    for (qsizetype i = 0; i < fresh.size(); ++i)
+        freshRow.insert(fresh.at(i).id(), i);
+    QSet<QString> oldIds;
+    oldIds.reserve(m_rows.size());
     for (const AppEntry &entry : std::as_const(m_rows))
         oldIds.insert(entry.id());
-    for (const AppEntry &entry : fresh)
-        newIds.insert(entry.id());
-    QStringList oldKept, newKept;
-    for (const AppEntry &entry : std::as_const(m_rows)) {
-        if (newIds.contains(entry.id()))
-            oldKept.append(entry.id());
+
+    // The runs of rows that go and that come.
+    QList<std::pair<qsizetype, qsizetype>> gone, come;
+    for (qsizetype i = 0; i < m_rows.size(); ++i) {
+        if (freshRow.contains(m_rows.at(i).id()))
+            continue;
+        if (!gone.isEmpty() && gone.last().second == i)
+            ++gone.last().second;
+        else
+            gone.append({i, i + 1});
     }
-    for (const AppEntry &entry : fresh) {
-        if (oldIds.contains(entry.id()))
-            newKept.append(entry.id());
+    for (qsizetype i = 0; i < fresh.size(); ++i) {
+        if (oldIds.contains(fresh.at(i).id()))
+            continue;
+        if (!come.isEmpty() && come.last().second == i)
+            ++come.last().second;
+        else
+            come.append({i, i + 1});
     }
 
-    if (oldKept != newKept || oldIds.size() != m_rows.size() || newIds.size() != fresh.size()) {
-        // Reordered (or ids repeated): the views build the list again.
+    if (oldIds.size() != m_rows.size() || freshRow.size() != fresh.size() || gone.size() + come.size() > maxRuns) {
+        // Ids repeated, or too much at once for one change at a time.
         beginResetModel();
         m_rows = fresh;
         endResetModel();
     } else {
-        for (int i = int(m_rows.size()) - 1; i >= 0; --i) {
-            if (newIds.contains(m_rows.at(i).id()))
-                continue;
-            beginRemoveRows({}, i, i);
-            m_rows.removeAt(i);
+        for (auto run = gone.crbegin(); run != gone.crend(); ++run) {
+            beginRemoveRows({}, int(run->first), int(run->second - 1));
+            m_rows.remove(run->first, run->second - run->first);
             endRemoveRows();
         }
-        for (int i = 0; i < fresh.size(); ++i) {
-            if (oldIds.contains(fresh.at(i).id()))
-                continue;
-            beginInsertRows({}, i, i);
-            m_rows.insert(i, fresh.at(i));
+        reorder(fresh);
+        for (const auto &[first, end] : std::as_const(come)) {
+            beginInsertRows({}, int(first), int(end - 1));
+            QList<AppEntry> grown;
+            grown.reserve(m_rows.size() + (end - first));
+            grown.append(m_rows.constBegin(), m_rows.constBegin() + first);
+            grown.append(fresh.constBegin() + first, fresh.constBegin() + end);
+            grown.append(m_rows.constBegin() + first, m_rows.constEnd());
+            m_rows = std::move(grown);
             endInsertRows();
         }
-        for (int i = 0; i < fresh.size(); ++i) {
-            if (m_rows.at(i) == fresh.at(i))
-                continue;
-            m_rows[i] = fresh.at(i);
-            emit dataChanged(index(i), index(i));
+        // A keystroke leaves the entries as they were: nothing to compare.
+        if (!m_rowsCurrent) {
+            qsizetype changedFrom = -1;
+            for (qsizetype i = 0; i <= m_rows.size(); ++i) {
+                const bool differs = i < m_rows.size() && !(m_rows.at(i) == fresh.at(i));
+                if (differs) {
+                    m_rows[i] = fresh.at(i);
+                    if (changedFrom < 0)
+                        changedFrom = i;
+                } else if (changedFrom >= 0) {
+                    emit dataChanged(index(int(changedFrom)), index(int(i - 1)));
+                    changedFrom = -1;
+                }
+            }
         }
     }
+    m_rowsCurrent = true;
 
+    int counts[4];
+    for (Filter filter : {Filter::all, Filter::installed, Filter::updates, Filter::notInstalled})
+        counts[int(filter)] = m_index.count(filter);
     if (!std::equal(std::begin(counts), std::end(counts), std::begin(m_counts))) {
         std::copy(std::begin(counts), std::end(counts), std::begin(m_counts));
         emit countsChanged();
     }
+}
+
+void AppListModel::reorder(const QList<AppEntry> &fresh)
+{
+    QHash<QString, qsizetype> place;
+    place.reserve(fresh.size());
+    for (qsizetype i = 0; i < fresh.size(); ++i)
+        place.insert(fresh.at(i).id(), i);
+    // Where each kept row goes among the kept rows.
+    QList<qsizetype> rank(m_rows.size());
+    for (qsizetype i = 0; i < m_rows.size(); ++i)
+        rank[i] = place.value(m_rows.at(i).id());
+    if (std::is_sorted(rank.begin(), rank.end()))
+        return;
+    QList<qsizetype> order(m_rows.size());
+    std::iota(order.begin(), order.end(), qsizetype(0));
+    std::sort(order.begin(), order.end(), [&rank](qsizetype a, qsizetype b) { return rank[a] < rank[b]; });
+    QList<qsizetype> newRow(m_rows.size());
+    for (qsizetype i = 0; i < order.size(); ++i)
+        newRow[order[i]] = i;
+
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    QList<AppEntry> moved;
+    moved.reserve(m_rows.size());
+    for (const qsizetype from : std::as_const(order))
+        moved.append(m_rows.at(from));
+    m_rows = std::move(moved);
+    const QModelIndexList before = persistentIndexList();
+    QModelIndexList after;
+    after.reserve(before.size());
+    for (const QModelIndex &old : before)
+        after.append(index(int(newRow[old.row()]), old.column()));
+    changePersistentIndexList(before, after);
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
 } // namespace kestu
