@@ -79,13 +79,14 @@ public:
     int installedCount() const { return m_counts[1]; }
     int updatesCount() const { return m_counts[2]; }
     int notInstalledCount() const { return m_counts[3]; }
-    // More runs of rows coming or going at once than this, and the views start again
-    // (they make only what is visible) instead of hearing of each run.
+    // More runs of rows coming or going at once than this, and all rows go and come
+    // again instead of each run by itself.
     static constexpr int maxRuns = 64;
     Q_INVOKABLE int count(kestu::Filter filter) const;
     // The row of an app, -1 when it is not shown.
     Q_INVOKABLE int indexOf(const QString &id) const;
-    const QList<AppEntry> &entries() const { return m_rows; }
+    // The entry of a row shown.
+    const AppEntry &entryAt(int row) const { return m_index.entries().at(m_rows.at(row)); }
     // Every entry of the model, shown or not, as of the list's last refresh: what a view
     // reads on each change without joining the catalog again.
     const QList<AppEntry> &allEntries() const { return m_index.entries(); }
@@ -102,15 +103,18 @@ private:
     void refresh();
     void entriesChanged();
     void activityChanged(const QString &id);
+    // Takes the entries anew: the rows follow their apps to their new places, and those
+    // whose app is gone are taken away. Returns the rows whose entry changed.
+    QList<bool> takeEntries();
     // Puts the rows, the same apps as `fresh`, into its order, keeping the views' items.
-    void reorder(const QList<AppEntry> &fresh);
+    void reorder(const QList<qsizetype> &fresh);
 
     AppModel &m_model;
     VisibleListIndex m_index;
     bool m_indexCurrent = false;
     int m_indexAsker = -1; // whom the index's entries were joined for
-    bool m_rowsCurrent = false; // the rows hold the index's entries as they are
-    QList<AppEntry> m_rows;
+    // Positions into the index's entries, in the order shown.
+    QList<qsizetype> m_rows;
     int m_counts[4] = {0, 0, 0, 0};
     std::function<QUrl(const QString &)> m_iconSource;
 };

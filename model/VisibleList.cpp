@@ -39,6 +39,9 @@ QString trimmedQuery(const QString &search)
 // so that also "ß" and "SS" or "ﬁ" and "fi" meet. Accents stay significant.
 QString folded(const QString &text, const QLocale &locale)
 {
+    // Plain ASCII folds the same in both languages, without the locale's tables.
+    if (std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; }))
+        return text.toLower();
     const QString composed = text.normalized(QString::NormalizationForm_C);
     return locale.toLower(locale.toUpper(composed)).normalized(QString::NormalizationForm_C);
 }

@@ -29,7 +29,7 @@ Item {
         cellHeight: 216 + area.gap
         boundsBehavior: Flickable.StopAtBounds
         model: area.model ? area.model.apps : null
-        reuseItems: false
+        reuseItems: true
         T.ScrollBar.vertical: scrollBar
 
         delegate: AppCard {

@@ -37,6 +37,7 @@ Item {
         bottomMargin: 21
         clip: true
         boundsBehavior: Flickable.StopAtBounds
+        reuseItems: true
         T.ScrollBar.vertical: scrollBar
         model: rows
 

@@ -4,6 +4,7 @@
 // time, then the process's peak memory. bench/compare runs it at 6 and at 5,000 apps.
 //
 // Usage: window_run FOLDER grid|table
+// With KESTU_WINDOW_RUN_EACH set, each keystroke's figures go to standard error.
 #include "ui/IconImageProvider.h"
 #include "ui/IconStore.h"
 #include "catalog/Catalog.h"
@@ -167,7 +168,9 @@ int main(int argc, char **argv)
     int strokes = 0;
     const auto stroke = [&](Qt::Key key, char text) {
         const Cost cost = toFrame(window, [&] { QTest::keyClick(&window, key, Qt::NoModifier); });
-        (void)text;
+        if (qEnvironmentVariableIsSet("KESTU_WINDOW_RUN_EACH"))
+            std::fprintf(stderr, "stroke %c: %.2f ms, main thread %.2f ms, %lld rows\n", text ? text : '<',
+                         cost.wall, cost.cpu, qlonglong(model.apps()->rowCount()));
         slowest.wall = std::max(slowest.wall, cost.wall);
         slowest.cpu = std::max(slowest.cpu, cost.cpu);
         total.wall += cost.wall;
