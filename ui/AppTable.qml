@@ -43,6 +43,8 @@ Item {
 
         Rectangle {
             id: card
+            // In the content, so that it scrolls with the rows.
+            parent: scroller.contentItem
             x: 20
             y: (scroller.headerItem ? scroller.headerItem.y : -36) - 1
             z: -1
