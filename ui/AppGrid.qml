@@ -30,6 +30,8 @@ Item {
         boundsBehavior: Flickable.StopAtBounds
         model: area.model ? area.model.apps : null
         reuseItems: true
+        // Nothing made ahead below the fold: the first frame makes only what it shows.
+        cacheBuffer: 0
         T.ScrollBar.vertical: scrollBar
 
         delegate: AppCard {

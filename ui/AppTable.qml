@@ -38,6 +38,8 @@ Item {
         clip: true
         boundsBehavior: Flickable.StopAtBounds
         reuseItems: true
+        // Nothing made ahead below the fold: the first frame makes only what it shows.
+        cacheBuffer: 0
         T.ScrollBar.vertical: scrollBar
         model: rows
 
