@@ -80,8 +80,9 @@ public:
     int updatesCount() const { return m_counts[2]; }
     int notInstalledCount() const { return m_counts[3]; }
     // More runs of rows coming or going at once than this, and all rows go and come
-    // again instead of each run by itself.
-    static constexpr int maxRuns = 64;
+    // again instead of each run by itself. Runs keep the views' items that stay in
+    // sight, which costs less than all items taking new rows, up to thousands of runs.
+    static constexpr int maxRuns = 4096;
     Q_INVOKABLE int count(kestu::Filter filter) const;
     // The row of an app, -1 when it is not shown.
     Q_INVOKABLE int indexOf(const QString &id) const;

@@ -433,6 +433,7 @@ TEST_F(Window, OnlyTheCardsAndRowsInSightAreMade)
     for (const auto &[layout, prefix] : {std::pair{Layout::grid, "card-"}, {Layout::table, "row-"}}) {
         m_settings->setLayout(layout);
         settle();
+        m_view->grab(); // a frame lays the view out
         const auto made = listItems(m_view->window()->contentItem(), prefix);
         EXPECT_GT(made.size(), 3) << prefix;
         EXPECT_LT(made.size(), 60) << prefix;
