@@ -153,6 +153,14 @@ int main(int argc, char **argv)
     print("first_frame_types", {compiled.wall - started.wall, compiled.cpu - started.cpu});
     print("first_frame_items", {made.wall - compiled.wall, made.cpu - compiled.cpu});
     print("first_frame_drawn", {first.wall - made.wall, first.cpu - (made.cpu - started.cpu)});
+    // How many items the frame took, made or not shown.
+    const std::function<int(QQuickItem *)> countItems = [&](QQuickItem *item) {
+        int count = 1;
+        for (QQuickItem *child : item->childItems())
+            count += countItems(child);
+        return count;
+    };
+    std::printf("first_frame_item_count=%d\n", countItems(window.contentItem()));
     window.requestActivate();
     QTest::qWaitForWindowActive(&window);
     settle(300);
