@@ -100,10 +100,15 @@ void IconStore::load(const std::optional<Catalog> &catalog, const QUrl &address,
             known = m_pictures.contains(id);
         }
         if (!known) {
-            // Only where the picture is: decoding waits until a view asks for it.
+            // Only where the picture is: reading and decoding wait until a view asks for
+            // it, off the main thread. A file that turns out to hold no picture gives way to
+            // the installed copy's icon then, or to the placeholder.
             Picture picture;
-            if (const auto file = cacheFile(id); file && QFileInfo(*file).isFile() && QImageReader(*file).canRead())
-                picture.file = *file;
+            if (const auto file = cacheFile(id); file) {
+                const QFileInfo info(*file);
+                if (info.isFile() && info.size() > 0)
+                    picture.file = *file;
+            }
             if (const auto copy = installed.constFind(app->bundleID); copy != installed.constEnd())
                 picture.bundle = copy->url;
             if (!picture.file.isEmpty() || !picture.bundle.isEmpty())

@@ -109,16 +109,17 @@ int main(int argc, char **argv)
     AppModel model(settings, address, QStringList{folder + QStringLiteral("/home/Applications")}, false);
     model.setCatalog(std::move(*catalog));
     model.rescan();
+    QQuickWindow window;
+    window.resize(1180, 780);
     IconStore icons(folder + QStringLiteral("/Ikoner"));
-    icons.load(model.catalog(), address, model.installed());
+    // What the start pays for the icons on the main thread: where each picture is, no decoding.
+    print("icons_load", toFrame(window, [&] { icons.load(model.catalog(), address, model.installed()); }));
     model.apps()->setIconSource([&icons](const QString &id) { return icons.source(id); });
     QObject::connect(&icons, &IconStore::imagesChanged, model.apps(), &AppListModel::iconsChanged);
     std::printf("apps=%lld\n", qlonglong(model.apps()->rowCount()));
 
     // The first frame: a fresh engine, the view made, shown and drawn; with where its
     // time went (types loaded and compiled, items made, layout and drawing).
-    QQuickWindow window;
-    window.resize(1180, 780);
     std::unique_ptr<QQmlEngine> engine;
     std::unique_ptr<QObject> root;
     Cost compiled, made;
