@@ -4,7 +4,11 @@
 #include "AppSettings.h"
 #include "Language.h"
 
+#include <QHash>
 #include <QSet>
+
+#include <algorithm>
+#include <numeric>
 
 namespace kestu {
 
@@ -28,8 +32,8 @@ bool isReinstallable(const AppEntry &entry)
 
 AppListModel::AppListModel(AppModel &model) : QAbstractListModel(&model), m_model(model)
 {
-    connect(&model, &AppModel::catalogChanged, this, &AppListModel::refresh);
-    connect(&model, &AppModel::installedChanged, this, &AppListModel::refresh);
+    connect(&model, &AppModel::catalogChanged, this, &AppListModel::entriesChanged);
+    connect(&model, &AppModel::installedChanged, this, &AppListModel::entriesChanged);
     connect(&model, &AppModel::filterChanged, this, &AppListModel::refresh);
     connect(&model, &AppModel::searchChanged, this, &AppListModel::refresh);
     connect(&model.settings(), &AppSettings::sortChanged, this, &AppListModel::refresh);
@@ -46,7 +50,7 @@ QVariant AppListModel::data(const QModelIndex &index, int role) const
 {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
         return {};
-    return value(m_rows.at(index.row()), role);
+    return value(entryAt(index.row()), role);
 }
 
 QHash<int, QByteArray> AppListModel::roleNames() const
@@ -159,7 +163,7 @@ int AppListModel::count(Filter filter) const
 int AppListModel::indexOf(const QString &id) const
 {
     for (int i = 0; i < m_rows.size(); ++i) {
-        if (m_rows.at(i).id() == id)
+        if (entryAt(i).id() == id)
             return i;
     }
     return -1;
@@ -184,62 +188,194 @@ void AppListModel::activityChanged(const QString &id)
         emit dataChanged(index(row), index(row), activityRoles);
 }
 
+void AppListModel::entriesChanged()
+{
+    m_indexCurrent = false;
+    refresh();
+}
+
 void AppListModel::refresh()
 {
-    const QList<AppEntry> all = m_model.entries();
-    int counts[4];
-    for (Filter filter : {Filter::all, Filter::installed, Filter::updates, Filter::notInstalled})
-        counts[int(filter)] = kestu::count(all, filter);
-    const QList<AppEntry> fresh =
-        visible(all, m_model.filter(), m_model.search(), m_model.settings().sort(), Language::current());
+    QList<bool> changed;
+    if (!m_indexCurrent || m_indexAsker != int(m_model.shownTo()))
+        changed = takeEntries();
+    const QList<qsizetype> fresh =
+        m_index.visible(m_model.filter(), m_model.search(), m_model.settings().sort(), Language::current());
 
-    QSet<QString> oldIds, newIds;
-    for (const AppEntry &entry : std::as_const(m_rows))
-        oldIds.insert(entry.id());
-    for (const AppEntry &entry : fresh)
-        newIds.insert(entry.id());
-    QStringList oldKept, newKept;
-    for (const AppEntry &entry : std::as_const(m_rows)) {
-        if (newIds.contains(entry.id()))
-            oldKept.append(entry.id());
+    // Which row each entry gets, and which were shown: by position, no text compared.
+    const qsizetype total = m_index.entries().size();
+    std::vector<qsizetype> freshRow(size_t(total), -1);
+    for (qsizetype i = 0; i < fresh.size(); ++i)
+        freshRow[size_t(fresh.at(i))] = i;
+    std::vector<bool> shown(size_t(total), false);
+    for (const qsizetype position : std::as_const(m_rows))
+        shown[size_t(position)] = true;
+
+    // The runs of rows that go and that come.
+    QList<std::pair<qsizetype, qsizetype>> gone, come;
+    for (qsizetype i = 0; i < m_rows.size(); ++i) {
+        if (freshRow[size_t(m_rows.at(i))] >= 0)
+            continue;
+        if (!gone.isEmpty() && gone.last().second == i)
+            ++gone.last().second;
+        else
+            gone.append({i, i + 1});
     }
-    for (const AppEntry &entry : fresh) {
-        if (oldIds.contains(entry.id()))
-            newKept.append(entry.id());
+    for (qsizetype i = 0; i < fresh.size(); ++i) {
+        if (shown[size_t(fresh.at(i))])
+            continue;
+        if (!come.isEmpty() && come.last().second == i)
+            ++come.last().second;
+        else
+            come.append({i, i + 1});
     }
 
-    if (oldKept != newKept || oldIds.size() != m_rows.size() || newIds.size() != fresh.size()) {
-        // Reordered (or ids repeated): the views build the list again.
-        beginResetModel();
-        m_rows = fresh;
-        endResetModel();
-    } else {
-        for (int i = int(m_rows.size()) - 1; i >= 0; --i) {
-            if (newIds.contains(m_rows.at(i).id()))
-                continue;
-            beginRemoveRows({}, i, i);
-            m_rows.removeAt(i);
+    if (gone.size() + come.size() > maxRuns) {
+        // Too many pieces to tell one by one: all rows go and the new ones come, which
+        // lets the views use their items again rather than make them anew.
+        if (!m_rows.isEmpty()) {
+            beginRemoveRows({}, 0, int(m_rows.size() - 1));
+            m_rows.clear();
             endRemoveRows();
         }
-        for (int i = 0; i < fresh.size(); ++i) {
-            if (oldIds.contains(fresh.at(i).id()))
-                continue;
-            beginInsertRows({}, i, i);
-            m_rows.insert(i, fresh.at(i));
+        if (!fresh.isEmpty()) {
+            beginInsertRows({}, 0, int(fresh.size() - 1));
+            m_rows = fresh;
             endInsertRows();
         }
-        for (int i = 0; i < fresh.size(); ++i) {
-            if (m_rows.at(i) == fresh.at(i))
-                continue;
-            m_rows[i] = fresh.at(i);
-            emit dataChanged(index(i), index(i));
+    } else {
+        for (auto run = gone.crbegin(); run != gone.crend(); ++run) {
+            beginRemoveRows({}, int(run->first), int(run->second - 1));
+            m_rows.remove(run->first, run->second - run->first);
+            if (!changed.isEmpty())
+                changed.remove(run->first, run->second - run->first);
+            endRemoveRows();
+        }
+        if (!changed.isEmpty()) {
+            // The changed marks travel with their rows.
+            std::vector<bool> marked(size_t(total), false);
+            for (qsizetype i = 0; i < m_rows.size(); ++i)
+                marked[size_t(m_rows.at(i))] = changed.at(i);
+            reorder(fresh);
+            for (qsizetype i = 0; i < m_rows.size(); ++i)
+                changed[i] = marked[size_t(m_rows.at(i))];
+        } else {
+            reorder(fresh);
+        }
+        for (const auto &[first, end] : std::as_const(come)) {
+            beginInsertRows({}, int(first), int(end - 1));
+            m_rows.insert(first, end - first, 0);
+            std::copy(fresh.begin() + first, fresh.begin() + end, m_rows.begin() + first);
+            if (!changed.isEmpty())
+                changed.insert(first, end - first, false);
+            endInsertRows();
+        }
+        qsizetype changedFrom = -1;
+        for (qsizetype i = 0; i <= changed.size(); ++i) {
+            if (i < changed.size() && changed.at(i)) {
+                if (changedFrom < 0)
+                    changedFrom = i;
+            } else if (changedFrom >= 0) {
+                emit dataChanged(index(int(changedFrom)), index(int(i - 1)));
+                changedFrom = -1;
+            }
         }
     }
 
+    int counts[4];
+    for (Filter filter : {Filter::all, Filter::installed, Filter::updates, Filter::notInstalled})
+        counts[int(filter)] = m_index.count(filter);
     if (!std::equal(std::begin(counts), std::end(counts), std::begin(m_counts))) {
         std::copy(std::begin(counts), std::end(counts), std::begin(m_counts));
         emit countsChanged();
     }
+}
+
+QList<bool> AppListModel::takeEntries()
+{
+    QList<AppEntry> entries = m_model.entries();
+    m_indexAsker = int(m_model.shownTo());
+    m_indexCurrent = true;
+    QHash<QString, qsizetype> position;
+    position.reserve(entries.size());
+    for (qsizetype i = 0; i < entries.size(); ++i)
+        position.insert(entries.at(i).id(), i);
+
+    // Where each row's app is among the new entries; -1 when it left the catalog.
+    const QList<AppEntry> &previous = m_index.entries();
+    bool repeated = position.size() != entries.size();
+    QSet<qsizetype> taken;
+    QList<qsizetype> kept;
+    kept.reserve(m_rows.size());
+    for (const qsizetype old : std::as_const(m_rows)) {
+        const auto found = position.constFind(previous.at(old).id());
+        if (found != position.constEnd() && taken.contains(*found))
+            repeated = true;
+        kept.append(found == position.constEnd() ? -1 : *found);
+        if (found != position.constEnd())
+            taken.insert(*found);
+    }
+    if (repeated) {
+        // Ids repeated: rows cannot be told apart, the views start again.
+        beginResetModel();
+        m_index.setEntries(std::move(entries));
+        m_rows.clear();
+        endResetModel();
+        return {};
+    }
+    // The rows whose app left go first, while the others still read as before.
+    for (qsizetype i = kept.size() - 1; i >= 0; --i) {
+        if (kept.at(i) >= 0)
+            continue;
+        qsizetype first = i;
+        while (first > 0 && kept.at(first - 1) < 0)
+            --first;
+        beginRemoveRows({}, int(first), int(i));
+        kept.remove(first, i - first + 1);
+        m_rows.remove(first, i - first + 1);
+        endRemoveRows();
+        i = first;
+    }
+    QList<bool> changed;
+    changed.reserve(kept.size());
+    for (qsizetype i = 0; i < kept.size(); ++i)
+        changed.append(!(previous.at(m_rows.at(i)) == entries.at(kept.at(i))));
+    m_index.setEntries(std::move(entries));
+    m_rows = std::move(kept);
+    return changed;
+}
+
+void AppListModel::reorder(const QList<qsizetype> &fresh)
+{
+    std::vector<qsizetype> place(size_t(m_index.entries().size()), 0);
+    for (qsizetype i = 0; i < fresh.size(); ++i)
+        place[size_t(fresh.at(i))] = i;
+    // Where each kept row goes among the kept rows.
+    QList<qsizetype> rank(m_rows.size());
+    for (qsizetype i = 0; i < m_rows.size(); ++i)
+        rank[i] = place[size_t(m_rows.at(i))];
+    if (std::is_sorted(rank.begin(), rank.end()))
+        return;
+    QList<qsizetype> order(m_rows.size());
+    std::iota(order.begin(), order.end(), qsizetype(0));
+    std::sort(order.begin(), order.end(), [&rank](qsizetype a, qsizetype b) { return rank[a] < rank[b]; });
+    QList<qsizetype> newRow(m_rows.size());
+    for (qsizetype i = 0; i < order.size(); ++i)
+        newRow[order[i]] = i;
+
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    QList<qsizetype> moved;
+    moved.reserve(m_rows.size());
+    for (const qsizetype from : std::as_const(order))
+        moved.append(m_rows.at(from));
+    m_rows = std::move(moved);
+    const QModelIndexList before = persistentIndexList();
+    QModelIndexList after;
+    after.reserve(before.size());
+    for (const QModelIndex &old : before)
+        after.append(index(int(newRow[old.row()]), old.column()));
+    changePersistentIndexList(before, after);
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
 } // namespace kestu

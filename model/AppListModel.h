@@ -1,6 +1,7 @@
 #pragma once
 
 #include "VisibleList.h"
+#include "VisibleListIndex.h"
 #include "entries/AppEntry.h"
 
 #include <QAbstractListModel>
@@ -17,7 +18,9 @@ class AppModel;
 
 // The visible list (filter, search, sort) as rows for the views, one per app, with
 // everything a card, a table row and the app menu show. Rows change one by one when
-// an app's activity or entry changes; the counts of the filter tabs are properties.
+// an app's activity or entry changes; a new order moves the rows (a layout change that
+// keeps the views' items), and rows come and go in runs. The counts of the filter tabs
+// are properties.
 class AppListModel : public QAbstractListModel {
     Q_OBJECT
     QML_ELEMENT
@@ -76,10 +79,18 @@ public:
     int installedCount() const { return m_counts[1]; }
     int updatesCount() const { return m_counts[2]; }
     int notInstalledCount() const { return m_counts[3]; }
+    // More runs of rows coming or going at once than this, and all rows go and come
+    // again instead of each run by itself. Runs keep the views' items that stay in
+    // sight, which costs less than all items taking new rows, up to thousands of runs.
+    static constexpr int maxRuns = 4096;
     Q_INVOKABLE int count(kestu::Filter filter) const;
     // The row of an app, -1 when it is not shown.
     Q_INVOKABLE int indexOf(const QString &id) const;
-    const QList<AppEntry> &entries() const { return m_rows; }
+    // The entry of a row shown.
+    const AppEntry &entryAt(int row) const { return m_index.entries().at(m_rows.at(row)); }
+    // Every entry of the model, shown or not, as of the list's last refresh: what a view
+    // reads on each change without joining the catalog again.
+    const QList<AppEntry> &allEntries() const { return m_index.entries(); }
 
     // Where the pictures come from (the icon store), and a call when they changed.
     void setIconSource(std::function<QUrl(const QString &)> source);
@@ -91,10 +102,20 @@ signals:
 private:
     // Reads the visible list again and changes, inserts or removes only what differs.
     void refresh();
+    void entriesChanged();
     void activityChanged(const QString &id);
+    // Takes the entries anew: the rows follow their apps to their new places, and those
+    // whose app is gone are taken away. Returns the rows whose entry changed.
+    QList<bool> takeEntries();
+    // Puts the rows, the same apps as `fresh`, into its order, keeping the views' items.
+    void reorder(const QList<qsizetype> &fresh);
 
     AppModel &m_model;
-    QList<AppEntry> m_rows;
+    VisibleListIndex m_index;
+    bool m_indexCurrent = false;
+    int m_indexAsker = -1; // whom the index's entries were joined for
+    // Positions into the index's entries, in the order shown.
+    QList<qsizetype> m_rows;
     int m_counts[4] = {0, 0, 0, 0};
     std::function<QUrl(const QString &)> m_iconSource;
 };

@@ -5,6 +5,8 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <numeric>
+#include <vector>
 
 namespace kestu {
 
@@ -37,6 +39,9 @@ QString trimmedQuery(const QString &search)
 // so that also "ß" and "SS" or "ﬁ" and "fi" meet. Accents stay significant.
 QString folded(const QString &text, const QLocale &locale)
 {
+    // Plain ASCII folds the same in both languages, without the locale's tables.
+    if (std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; }))
+        return text.toLower();
     const QString composed = text.normalized(QString::NormalizationForm_C);
     return locale.toLower(locale.toUpper(composed)).normalized(QString::NormalizationForm_C);
 }
@@ -110,42 +115,65 @@ int count(const QList<AppEntry> &entries, Filter filter)
                              [filter](const AppEntry &entry) { return admits(filter, entry); }));
 }
 
-QList<AppEntry> visible(const QList<AppEntry> &entries, Filter filter, const QString &search, SortOrder sort,
-                        const QString &language)
+QString searchKey(const QString &text, const QString &language)
 {
-    const QLocale locale = localeFor(language);
-    const QString query = folded(trimmedQuery(search), locale);
+    return folded(text, localeFor(language));
+}
 
-    QList<AppEntry> list;
-    for (const AppEntry &entry : entries) {
-        if (!admits(filter, entry))
-            continue;
-        if (!query.isEmpty() && !folded(entry.app.name, locale).contains(query)
-            && !folded(entry.app.tagline.text(language), locale).contains(query))
-            continue;
-        list.append(entry);
-    }
+QString searchQuery(const QString &search, const QString &language)
+{
+    return folded(trimmedQuery(search), localeFor(language));
+}
 
+QList<qsizetype> sortedPositions(const QList<AppEntry> &entries, SortOrder sort, const QString &language)
+{
+    QList<qsizetype> order(entries.size());
+    std::iota(order.begin(), order.end(), qsizetype(0));
     switch (sort) {
     case SortOrder::family:
         break;
     case SortOrder::name: {
-        QCollator collator(locale);
+        // One key per name rather than a collation per comparison.
+        QCollator collator(localeFor(language));
         collator.setCaseSensitivity(Qt::CaseInsensitive);
-        std::stable_sort(list.begin(), list.end(), [&collator](const AppEntry &a, const AppEntry &b) {
-            return collator.compare(a.app.name, b.app.name) < 0;
+        std::vector<QCollatorSortKey> keys;
+        keys.reserve(entries.size());
+        for (const AppEntry &entry : entries)
+            keys.push_back(collator.sortKey(entry.app.name));
+        std::stable_sort(order.begin(), order.end(),
+                         [&keys](qsizetype a, qsizetype b) { return keys[a].compare(keys[b]) < 0; });
+        break;
+    }
+    case SortOrder::newest: {
+        std::vector<std::optional<QDateTime>> days;
+        days.reserve(entries.size());
+        for (const AppEntry &entry : entries)
+            days.push_back(releaseDay(entry));
+        std::stable_sort(order.begin(), order.end(), [&days](qsizetype a, qsizetype b) { return days[a] > days[b]; });
+        break;
+    }
+    case SortOrder::status:
+        std::stable_sort(order.begin(), order.end(), [&entries](qsizetype a, qsizetype b) {
+            return statusRank(entries.at(a).status) < statusRank(entries.at(b).status);
         });
         break;
     }
-    case SortOrder::newest:
-        std::stable_sort(list.begin(), list.end(),
-                         [](const AppEntry &a, const AppEntry &b) { return releaseDay(a) > releaseDay(b); });
-        break;
-    case SortOrder::status:
-        std::stable_sort(list.begin(), list.end(), [](const AppEntry &a, const AppEntry &b) {
-            return statusRank(a.status) < statusRank(b.status);
-        });
-        break;
+    return order;
+}
+
+QList<AppEntry> visible(const QList<AppEntry> &entries, Filter filter, const QString &search, SortOrder sort,
+                        const QString &language)
+{
+    const QString query = searchQuery(search, language);
+    QList<AppEntry> list;
+    for (const qsizetype position : sortedPositions(entries, sort, language)) {
+        const AppEntry &entry = entries.at(position);
+        if (!admits(filter, entry))
+            continue;
+        if (!query.isEmpty() && !searchKey(entry.app.name, language).contains(query)
+            && !searchKey(entry.app.tagline.text(language), language).contains(query))
+            continue;
+        list.append(entry);
     }
     return list;
 }

@@ -35,6 +35,14 @@ bool admits(Filter filter, const AppEntry &entry);
 // How many entries the filter lets through (a search does not narrow counts).
 int count(const QList<AppEntry> &entries, Filter filter);
 
+// A text as the search compares it: composed, and case folded by the language's locale.
+QString searchKey(const QString &text, const QString &language);
+// The search text as it is matched: spaces and tabs gone from both ends, folded as
+// searchKey; empty for a search that narrows nothing.
+QString searchQuery(const QString &search, const QString &language);
+// Where each entry goes in the sort order: positions into `entries`, a stable sort.
+QList<qsizetype> sortedPositions(const QList<AppEntry> &entries, SortOrder sort, const QString &language);
+
 // The entries to show: those the filter admits, narrowed by the search text (its
 // name, else its tagline in `language`, contains the text), in the sort order.
 // Entries that compare equal keep their catalog order.

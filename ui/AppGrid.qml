@@ -29,7 +29,9 @@ Item {
         cellHeight: 216 + area.gap
         boundsBehavior: Flickable.StopAtBounds
         model: area.model ? area.model.apps : null
-        reuseItems: false
+        reuseItems: true
+        // Nothing made ahead below the fold: the first frame makes only what it shows.
+        cacheBuffer: 0
         T.ScrollBar.vertical: scrollBar
 
         delegate: AppCard {

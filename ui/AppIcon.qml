@@ -1,9 +1,10 @@
 import QtQuick
 import Kestu.Ui
 
-// An app's picture from the icon store, stretched to a square; while there is none, a
-// navy gradient with the app's letter. Hidden from accessibility: the card or row
-// around it carries the name.
+// An app's picture from the icon store, stretched to a square; while there is none (or
+// its file turned out not to hold one), a navy gradient with the app's letter. The
+// picture is read off the main thread; the placeholder is made only when it shows.
+// Hidden from accessibility: the card or row around it carries the name.
 Item {
     id: icon
 
@@ -14,13 +15,14 @@ Item {
 
     // Read again whenever the store's pictures change (generation grows).
     readonly property url source: store && store.generation >= 0 ? store.source(appId) : ""
-    readonly property bool placeholder: source.toString() === ""
+    readonly property bool placeholder: source.toString() === "" || picture.status === Image.Error
 
     implicitWidth: size
     implicitHeight: size
     Accessible.ignored: true
 
     Image {
+        id: picture
         anchors.fill: parent
         visible: !icon.placeholder
         source: icon.source
@@ -30,31 +32,32 @@ Item {
         mipmap: true
     }
 
-    FontLoader {
-        id: rounded
-        source: "fonts/Quicksand-Bold.ttf"
-    }
-
-    Rectangle {
-        objectName: "placeholder"
+    Loader {
         anchors.fill: parent
-        visible: icon.placeholder
-        radius: icon.size * 0.225
-        gradient: Gradient {
-            GradientStop { position: 0.0; color: Colors.navy }
-            GradientStop { position: 1.0; color: Qt.rgba(0.031, 0.051, 0.133, 1.0) }
-        }
-        Text {
-            objectName: "letter"
-            anchors.fill: parent
-            anchors.margins: icon.size * 0.1
-            text: Texts.iconLetter(icon.name)
-            color: "white"
-            font.family: rounded.name
-            font.weight: Font.Bold
-            font.pixelSize: Math.round(icon.size * 0.42)
-            horizontalAlignment: Text.AlignHCenter
-            verticalAlignment: Text.AlignVCenter
+        active: icon.placeholder
+        sourceComponent: Rectangle {
+            objectName: "placeholder"
+            radius: icon.size * 0.225
+            gradient: Gradient {
+                GradientStop { position: 0.0; color: Colors.navy }
+                GradientStop { position: 1.0; color: Qt.rgba(0.031, 0.051, 0.133, 1.0) }
+            }
+            FontLoader {
+                id: rounded
+                source: "fonts/Quicksand-Bold.ttf"
+            }
+            Text {
+                objectName: "letter"
+                anchors.fill: parent
+                anchors.margins: icon.size * 0.1
+                text: Texts.iconLetter(icon.name)
+                color: "white"
+                font.family: rounded.name
+                font.weight: Font.Bold
+                font.pixelSize: Math.round(icon.size * 0.42)
+                horizontalAlignment: Text.AlignHCenter
+                verticalAlignment: Text.AlignVCenter
+            }
         }
     }
 }

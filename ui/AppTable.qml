@@ -27,248 +27,245 @@ Item {
         source: table.model ? table.model.apps : null
     }
 
-    Flickable {
+    // Only the rows in sight are made; the card behind them grows with the list. Header
+    // and rows sit 1 inside the card's border, the card 20 inside the area.
+    ListView {
         id: scroller
         objectName: "tableScroller"
         anchors.fill: parent
-        contentWidth: width
-        contentHeight: card.height + 40
+        topMargin: 21
+        bottomMargin: 21
         clip: true
         boundsBehavior: Flickable.StopAtBounds
+        reuseItems: true
+        // Nothing made ahead below the fold: the first frame makes only what it shows.
+        cacheBuffer: 0
         T.ScrollBar.vertical: scrollBar
+        model: rows
 
         Rectangle {
             id: card
+            // In the content, so that it scrolls with the rows.
+            parent: scroller.contentItem
             x: 20
-            y: 20
+            y: (scroller.headerItem ? scroller.headerItem.y : -36) - 1
+            z: -1
             width: scroller.width - 40
-            height: column.height + 2
+            height: (scroller.headerItem ? scroller.headerItem.height : 36) + scroller.count * 61 + 2
             radius: 12
             color: Colors.card
             border.width: 1
             border.color: Colors.edge
+        }
 
-            Column {
-                id: column
-                x: 1
-                y: 1
-                width: parent.width - 2
-                spacing: 0
+        header: RowLayout {
+            id: header
+            objectName: "tableHeader"
+            x: 21
+            width: scroller.width - 42
+            height: 36
+            spacing: 12
+
+            Item { Layout.preferredWidth: 4 }   // with the spacing: 16 from the edge
+
+            Repeater {
+                model: 6
+                delegate: T.AbstractButton {
+                    id: cell
+                    required property int index
+                    readonly property bool sorted: rows.column === index
+                    objectName: "header" + index
+                    // The first column takes what is left, so that header and rows agree.
+                    Layout.fillWidth: index === 0
+                    Layout.preferredWidth: index === 0 ? 0 : rows.width(index)
+                    Layout.minimumWidth: index === 0 ? 0 : rows.width(index)
+                    Layout.fillHeight: true
+                    hoverEnabled: true
+                    focusPolicy: Qt.TabFocus
+                    onClicked: rows.choose(index)
+                    Accessible.name: rows.title(index)
+
+                    contentItem: Item {
+                        Row {
+                            anchors.verticalCenter: parent.verticalCenter
+                            spacing: 4
+                            Text {
+                                anchors.verticalCenter: parent.verticalCenter
+                                text: rows.title(cell.index).toUpperCase()
+                                font.pointSize: 10.5 * 0.75
+                                font.weight: Font.DemiBold
+                                font.letterSpacing: 0.5
+                                color: cell.sorted ? Colors.ink : Colors.secondary
+                            }
+                            Symbol {
+                                objectName: "chevron"
+                                anchors.verticalCenter: parent.verticalCenter
+                                visible: cell.sorted
+                                name: rows.ascending ? "chevron.up" : "chevron.down"
+                                pointSize: 8
+                                color: Colors.ink
+                            }
+                        }
+                    }
+                    HelpTip {
+                        visible: cell.hovered
+                        text: rows.help(cell.index)
+                    }
+                    FocusRing { radius: 6 }
+                }
+            }
+
+            Item { Layout.preferredWidth: table.actionWidth; Layout.preferredHeight: 1 }
+            Item { Layout.preferredWidth: 4 }
+        }
+
+        delegate: Column {
+            id: line
+            objectName: "row-" + appId
+            x: 21
+
+            required property string appId
+            required property string name
+            required property string tagline
+            required property var entry
+            required property int status
+            required property string installedVersion
+            required property string offeredVersion
+            required property var releaseDate
+            required property var releaseSize
+            required property int activityKind
+            required property real progress
+            required property string failure
+            required property bool canRetry
+            required property bool canRemove
+            required property string keptVersion
+            required property bool canReveal
+            required property bool hasWebsite
+            required property bool canReinstall
+
+            width: scroller.width - 42
+
+            Rectangle {
+                width: parent.width
+                height: 1
+                color: Colors.edge
+            }
+
+            Rectangle {
+                id: tableRow
+                objectName: "tableRow"
+                width: parent.width
+                height: 60
+                color: hover.hovered ? Colors.primary(0.04) : "transparent"
+
+                HoverHandler { id: hover }
+                // Behind the row's content, so that its buttons keep their
+                // own clicks and only the rest of the row opens the details.
+                MouseArea {
+                    objectName: "rowClick"
+                    anchors.fill: parent
+                    onClicked: table.model.detail = line.appId
+                }
 
                 RowLayout {
-                    id: header
-                    objectName: "tableHeader"
-                    width: parent.width
-                    height: 36
+                    anchors.fill: parent
+                    anchors.leftMargin: 16
+                    anchors.rightMargin: 16
                     spacing: 12
 
-                    Item { Layout.preferredWidth: 4 }   // with the spacing: 16 from the edge
-
-                    Repeater {
-                        model: 6
-                        delegate: T.AbstractButton {
-                            id: cell
-                            required property int index
-                            readonly property bool sorted: rows.column === index
-                            objectName: "header" + index
-                            // The first column takes what is left, so that header and rows agree.
-                            Layout.fillWidth: index === 0
-                            Layout.preferredWidth: index === 0 ? 0 : rows.width(index)
-                            Layout.minimumWidth: index === 0 ? 0 : rows.width(index)
-                            Layout.fillHeight: true
-                            hoverEnabled: true
-                            focusPolicy: Qt.TabFocus
-                            onClicked: rows.choose(index)
-                            Accessible.name: rows.title(index)
-
-                            contentItem: Item {
-                                Row {
-                                    anchors.verticalCenter: parent.verticalCenter
-                                    spacing: 4
-                                    Text {
-                                        anchors.verticalCenter: parent.verticalCenter
-                                        text: rows.title(cell.index).toUpperCase()
-                                        font.pointSize: 10.5 * 0.75
-                                        font.weight: Font.DemiBold
-                                        font.letterSpacing: 0.5
-                                        color: cell.sorted ? Colors.ink : Colors.secondary
-                                    }
-                                    Symbol {
-                                        objectName: "chevron"
-                                        anchors.verticalCenter: parent.verticalCenter
-                                        visible: cell.sorted
-                                        name: rows.ascending ? "chevron.up" : "chevron.down"
-                                        pointSize: 8
-                                        color: Colors.ink
-                                    }
-                                }
+                    RowLayout {
+                        // What is left after the fixed columns, whatever the name's length.
+                        Layout.fillWidth: true
+                        Layout.preferredWidth: 0
+                        Layout.minimumWidth: 0
+                        spacing: 12
+                        AppIcon {
+                            store: table.icons
+                            appId: line.appId
+                            name: line.name
+                            size: 40
+                        }
+                        ColumnLayout {
+                            Layout.fillWidth: true
+                            Layout.minimumWidth: 0
+                            spacing: 1
+                            Text {
+                                objectName: "nameText"
+                                Layout.fillWidth: true
+                                text: line.name
+                                font.pixelSize: 14
+                                font.weight: Font.DemiBold
+                                color: Colors.ink
+                                elide: Text.ElideRight
+                                maximumLineCount: 1
                             }
-                            HelpTip {
-                                visible: cell.hovered
-                                text: rows.help(cell.index)
+                            Text {
+                                Layout.fillWidth: true
+                                text: line.tagline
+                                font.pixelSize: 12
+                                color: Colors.secondary
+                                elide: Text.ElideRight
+                                maximumLineCount: 1
                             }
-                            FocusRing { radius: 6 }
                         }
                     }
 
-                    Item { Layout.preferredWidth: table.actionWidth; Layout.preferredHeight: 1 }
-                    Item { Layout.preferredWidth: 4 }
-                }
-
-                Repeater {
-                    id: rowRepeater
-                    objectName: "tableRows"
-                    model: rows
-
-                    delegate: Column {
-                        id: line
-                        objectName: "row-" + appId
-
-                        required property string appId
-                        required property string name
-                        required property string tagline
-                        required property var entry
-                        required property int status
-                        required property string installedVersion
-                        required property string offeredVersion
-                        required property var releaseDate
-                        required property var releaseSize
-                        required property int activityKind
-                        required property real progress
-                        required property string failure
-                        required property bool canRetry
-                        required property bool canRemove
-                        required property string keptVersion
-                        required property bool canReveal
-                        required property bool hasWebsite
-                        required property bool canReinstall
-
-                        width: column.width
-
-                        Rectangle {
-                            width: parent.width
-                            height: 1
-                            color: Colors.edge
+                    Item {
+                        Layout.preferredWidth: rows.width(table.columns.status)
+                        Layout.minimumWidth: rows.width(table.columns.status)
+                        Layout.preferredHeight: badge.implicitHeight
+                        StatusBadge {
+                            id: badge
+                            entry: line.entry
                         }
+                    }
 
-                        Rectangle {
-                            id: tableRow
-                            objectName: "tableRow"
-                            width: parent.width
-                            height: 60
-                            color: hover.hovered ? Colors.primary(0.04) : "transparent"
-
-                            HoverHandler { id: hover }
-                            // Behind the row's content, so that its buttons keep their
-                            // own clicks and only the rest of the row opens the details.
-                            MouseArea {
-                                objectName: "rowClick"
-                                anchors.fill: parent
-                                onClicked: table.model.detail = line.appId
-                            }
-
-                            RowLayout {
-                                anchors.fill: parent
-                                anchors.leftMargin: 16
-                                anchors.rightMargin: 16
-                                spacing: 12
-
-                                RowLayout {
-                                    // What is left after the fixed columns, whatever the name's length.
-                                    Layout.fillWidth: true
-                                    Layout.preferredWidth: 0
-                                    Layout.minimumWidth: 0
-                                    spacing: 12
-                                    AppIcon {
-                                        store: table.icons
-                                        appId: line.appId
-                                        name: line.name
-                                        size: 40
-                                    }
-                                    ColumnLayout {
-                                        Layout.fillWidth: true
-                                        Layout.minimumWidth: 0
-                                        spacing: 1
-                                        Text {
-                                            objectName: "nameText"
-                                            Layout.fillWidth: true
-                                            text: line.name
-                                            font.pixelSize: 14
-                                            font.weight: Font.DemiBold
-                                            color: Colors.ink
-                                            elide: Text.ElideRight
-                                            maximumLineCount: 1
-                                        }
-                                        Text {
-                                            Layout.fillWidth: true
-                                            text: line.tagline
-                                            font.pixelSize: 12
-                                            color: Colors.secondary
-                                            elide: Text.ElideRight
-                                            maximumLineCount: 1
-                                        }
-                                    }
-                                }
-
-                                Item {
-                                    Layout.preferredWidth: rows.width(table.columns.status)
-                                    Layout.minimumWidth: rows.width(table.columns.status)
-                                    Layout.preferredHeight: badge.implicitHeight
-                                    StatusBadge {
-                                        id: badge
-                                        entry: line.entry
-                                    }
-                                }
-
-                                Repeater {
-                                    model: [table.columns.installed, table.columns.latest,
-                                            table.columns.released, table.columns.size]
-                                    delegate: Text {
-                                        required property int modelData
-                                        readonly property bool strong: modelData === table.columns.latest
-                                                                       && line.status === AppStatus.Kind.updateAvailable
-                                        objectName: "cell" + modelData
-                                        Layout.preferredWidth: rows.width(modelData)
-                                        Layout.minimumWidth: rows.width(modelData)
-                                        text: rows.cellText(line.entry, modelData)
-                                        elide: Text.ElideRight
-                                        font.pointSize: 12.5 * 0.75
-                                        font.weight: strong ? Font.DemiBold : Font.Normal
-                                        color: strong ? Colors.accent : text === "–" ? Colors.secondary : Colors.ink
-                                    }
-                                }
-
-                                ActionArea {
-                                    Layout.fillWidth: false
-                                    Layout.preferredWidth: 150
-                                    Layout.minimumWidth: 150
-                                    Layout.maximumWidth: 150
-                                    Layout.alignment: Qt.AlignVCenter
-                                    appModel: table.model
-                                    appId: line.appId
-                                    entry: line.entry
-                                    status: line.status
-                                    offeredVersion: line.offeredVersion
-                                    activityKind: line.activityKind
-                                    progress: line.progress
-                                    failure: line.failure
-                                    canRetry: line.canRetry
-                                    compact: true
-                                }
-                                AppMenu {
-                                    Layout.alignment: Qt.AlignVCenter
-                                    appModel: table.model
-                                    appId: line.appId
-                                    name: line.name
-                                    canReveal: line.canReveal
-                                    hasWebsite: line.hasWebsite
-                                    canReinstall: line.canReinstall
-                                    canRemove: line.canRemove
-                                    keptVersion: line.keptVersion
-                                    status: line.status
-                                }
-                            }
+                    Repeater {
+                        model: [table.columns.installed, table.columns.latest,
+                                table.columns.released, table.columns.size]
+                        delegate: Text {
+                            required property int modelData
+                            readonly property bool strong: modelData === table.columns.latest
+                                                           && line.status === AppStatus.Kind.updateAvailable
+                            objectName: "cell" + modelData
+                            Layout.preferredWidth: rows.width(modelData)
+                            Layout.minimumWidth: rows.width(modelData)
+                            text: rows.cellText(line.entry, modelData)
+                            elide: Text.ElideRight
+                            font.pointSize: 12.5 * 0.75
+                            font.weight: strong ? Font.DemiBold : Font.Normal
+                            color: strong ? Colors.accent : text === "–" ? Colors.secondary : Colors.ink
                         }
+                    }
+
+                    ActionArea {
+                        Layout.fillWidth: false
+                        Layout.preferredWidth: 150
+                        Layout.minimumWidth: 150
+                        Layout.maximumWidth: 150
+                        Layout.alignment: Qt.AlignVCenter
+                        appModel: table.model
+                        appId: line.appId
+                        entry: line.entry
+                        status: line.status
+                        offeredVersion: line.offeredVersion
+                        activityKind: line.activityKind
+                        progress: line.progress
+                        failure: line.failure
+                        canRetry: line.canRetry
+                        compact: true
+                    }
+                    AppMenu {
+                        Layout.alignment: Qt.AlignVCenter
+                        appModel: table.model
+                        appId: line.appId
+                        name: line.name
+                        canReveal: line.canReveal
+                        hasWebsite: line.hasWebsite
+                        canReinstall: line.canReinstall
+                        canRemove: line.canRemove
+                        keptVersion: line.keptVersion
+                        status: line.status
                     }
                 }
             }

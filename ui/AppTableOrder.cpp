@@ -12,6 +12,7 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <optional>
 
 namespace kestu {
 
@@ -153,9 +154,15 @@ std::weak_ordering AppTableOrder::compare(Column column, const AppEntry &a, cons
 {
     switch (column) {
     case app: {
-        QCollator collator(QLocale(Language::current() == u"da" ? QStringLiteral("da_DK") : QStringLiteral("en_US")));
-        collator.setCaseSensitivity(Qt::CaseInsensitive);
-        return ordering(collator.compare(a.app.name, b.app.name));
+        // One collator per language and thread: a sort of thousands of rows compares often.
+        thread_local QString language;
+        thread_local std::optional<QCollator> collator;
+        if (!collator || language != Language::current()) {
+            language = Language::current();
+            collator.emplace(QLocale(language == u"da" ? QStringLiteral("da_DK") : QStringLiteral("en_US")));
+            collator->setCaseSensitivity(Qt::CaseInsensitive);
+        }
+        return ordering(collator->compare(a.app.name, b.app.name));
     }
     case status: return statusRank(a.status) <=> statusRank(b.status);
     case installed: return installedVersion(a) <=> installedVersion(b);
@@ -181,26 +188,27 @@ QList<AppEntry> AppTableOrder::ordered(const QList<AppEntry> &entries, int colum
 
 bool AppTableOrder::lessThan(const QModelIndex &left, const QModelIndex &right) const
 {
-    const QList<AppEntry> &entries = m_source->entries();
     const int l = left.row();
     const int r = right.row();
-    // Ties go by the list's order, and all of it turns around when descending: the
-    // same as a stable sort reversed as a whole.
-    const auto order = compare(Column(m_column), entries.at(l), entries.at(r));
-    const bool less = order < 0 || (order == 0 && l < r);
-    return m_ascending ? less : !less && l != r;
+    // Ties go by the list's order; the proxy's descending sort turns all of it around,
+    // the same as a stable sort reversed as a whole.
+    const auto order = compare(Column(m_column), m_source->entryAt(l), m_source->entryAt(r));
+    return order < 0 || (order == 0 && l < r);
 }
 
 void AppTableOrder::apply()
 {
+    // Sorting moves the rows (the views keep their items); clearing the proxy's
+    // mapping instead would make the views start again.
     if (!m_source || m_column == none) {
         sort(-1);
-        invalidate();
         return;
     }
-    // Always "ascending" for the proxy: lessThan carries the direction itself.
-    sort(0, Qt::AscendingOrder);
-    invalidate();
+    const Qt::SortOrder order = m_ascending ? Qt::AscendingOrder : Qt::DescendingOrder;
+    // The proxy knows one column: another key by the same call is no news to it.
+    if (sortColumn() == 0 && sortOrder() == order)
+        sort(-1);
+    sort(0, order);
 }
 
 } // namespace kestu

@@ -5,7 +5,9 @@
 namespace kestu {
 
 IconImageProvider::IconImageProvider(const IconStore &store)
-    : QQuickImageProvider(QQuickImageProvider::Image), m_store(store)
+    // Off the main thread: a file is read and decoded only when a view first shows it.
+    : QQuickImageProvider(QQuickImageProvider::Image, QQmlImageProviderBase::ForceAsynchronousImageLoading),
+      m_store(store)
 {
 }
 

@@ -52,6 +52,7 @@ IconStore::IconStore(QObject *parent) : IconStore(standardFolder(), parent) {}
 
 IconStore::IconStore(QString folder, QObject *parent) : QObject(parent), m_folder(std::move(folder))
 {
+    m_decoded.setMaxCost(qsizetype(decodedBytes / 1024));
     m_pool.setMaxThreadCount(4);
 }
 
@@ -93,15 +94,25 @@ void IconStore::load(const std::optional<Catalog> &catalog, const QUrl &address,
 
     for (const CatalogApp *app : apps) {
         const QString &id = app->id;
-        if (!image(id)) {
-            const auto file = cacheFile(id);
-            QImage cached;
-            if (file)
-                cached = largestImage(*file);
-            if (!cached.isNull())
-                setImage(id, cached);
-            else if (const auto copy = installed.constFind(app->bundleID); copy != installed.constEnd())
-                setImage(id, bundleIcon(copy->url));
+        bool known;
+        {
+            QMutexLocker lock(&m_mutex);
+            known = m_pictures.contains(id);
+        }
+        if (!known) {
+            // Only where the picture is: reading and decoding wait until a view asks for
+            // it, off the main thread. A file that turns out to hold no picture gives way to
+            // the installed copy's icon then, or to the placeholder.
+            Picture picture;
+            if (const auto file = cacheFile(id); file) {
+                const QFileInfo info(*file);
+                if (info.isFile() && info.size() > 0)
+                    picture.file = *file;
+            }
+            if (const auto copy = installed.constFind(app->bundleID); copy != installed.constEnd())
+                picture.bundle = copy->url;
+            if (!picture.file.isEmpty() || !picture.bundle.isEmpty())
+                setPicture(id, std::move(picture));
         }
 
         if (m_fromCatalog.contains(id) || !app->icon)
@@ -120,29 +131,63 @@ void IconStore::load(const std::optional<Catalog> &catalog, const QUrl &address,
 
 std::optional<QImage> IconStore::image(const QString &id) const
 {
-    QMutexLocker lock(&m_mutex);
-    const auto found = m_images.constFind(id);
-    if (found == m_images.constEnd())
+    Picture picture;
+    const QString key = id;
+    {
+        QMutexLocker lock(&m_mutex);
+        const auto found = m_pictures.constFind(id);
+        if (found == m_pictures.constEnd())
+            return std::nullopt;
+        if (!found->held.isNull())
+            return found->held;
+        if (const QImage *decoded = m_decoded.object(key))
+            return *decoded;
+        picture = *found;
+    }
+    const QImage decoded = decodePicture(picture);
+    if (decoded.isNull())
         return std::nullopt;
-    return *found;
+    QMutexLocker lock(&m_mutex);
+    // Unless the picture was replaced while this one was read.
+    if (const auto now = m_pictures.constFind(id); now != m_pictures.constEnd() && now->version == picture.version)
+        m_decoded.insert(key, new QImage(decoded), std::max<qsizetype>(1, decoded.sizeInBytes() / 1024));
+    return decoded;
+}
+
+QImage IconStore::decodePicture(const Picture &picture)
+{
+    if (!picture.file.isEmpty()) {
+        const QImage image = largestImage(picture.file);
+        if (!image.isNull())
+            return image;
+    }
+    return picture.bundle.isEmpty() ? QImage() : bundleIcon(picture.bundle);
 }
 
 QUrl IconStore::source(const QString &id) const
 {
-    if (!image(id))
-        return {};
-    return QUrl(QStringLiteral("image://%1/%2?%3")
-                    .arg(providerName, QString::fromLatin1(id.toUtf8().toHex()))
-                    .arg(m_generation));
-}
-
-void IconStore::setImage(const QString &id, const QImage &image)
-{
-    if (image.isNull())
-        return;
+    int version;
     {
         QMutexLocker lock(&m_mutex);
-        m_images.insert(id, image);
+        const auto found = m_pictures.constFind(id);
+        if (found == m_pictures.constEnd())
+            return {};
+        version = found->version;
+    }
+    return QUrl(QStringLiteral("image://%1/%2?%3")
+                    .arg(providerName, QString::fromLatin1(id.toUtf8().toHex()))
+                    .arg(version));
+}
+
+void IconStore::setPicture(const QString &id, Picture picture, const QImage &decoded)
+{
+    {
+        QMutexLocker lock(&m_mutex);
+        picture.version = m_pictures.value(id).version + 1;
+        m_pictures.insert(id, picture);
+        m_decoded.remove(id);
+        if (!decoded.isNull() && picture.held.isNull())
+            m_decoded.insert(id, new QImage(decoded), std::max<qsizetype>(1, decoded.sizeInBytes() / 1024));
     }
     ++m_generation;
     emit imagesChanged();
@@ -153,22 +198,35 @@ void IconStore::download(const QString &id, const QUrl &url)
     ++m_pending;
     const std::shared_ptr<CancelToken> cancel = m_cancel;
     const std::optional<QString> file = cacheFile(id);
-    runInPool(m_pool, [url, cancel, file, folder = m_folder]() -> std::optional<QImage> {
+    runInPool(m_pool, [url, cancel, file, folder = m_folder]() -> std::optional<std::pair<QImage, bool>> {
         const std::optional<Fetched> fetched = fetch(url, *cancel);
         if (!fetched)
             return std::nullopt;
+        bool cached = false;
         if (file) {
             // A failure here only means the next run downloads again.
             QDir().mkpath(folder);
             QSaveFile cache(*file);
-            if (cache.open(QIODevice::WriteOnly) && cache.write(fetched->bytes) == fetched->bytes.size())
-                cache.commit();
+            cached = cache.open(QIODevice::WriteOnly) && cache.write(fetched->bytes) == fetched->bytes.size()
+                  && cache.commit();
         }
-        return fetched->image;
-    }).then(this, [this, id](const std::optional<QImage> &image) {
+        return std::pair{fetched->image, cached};
+    }).then(this, [this, id, file](const std::optional<std::pair<QImage, bool>> &fetched) {
         --m_pending;
-        if (image)
-            setImage(id, *image);
+        if (fetched) {
+            // Read again from the cache file once the decoded picture has gone; held
+            // only when there is no such file.
+            Picture picture;
+            {
+                QMutexLocker lock(&m_mutex);
+                picture.bundle = m_pictures.value(id).bundle;
+            }
+            if (fetched->second)
+                picture.file = *file;
+            else
+                picture.held = fetched->first;
+            setPicture(id, std::move(picture), fetched->first);
+        }
         emit downloadFinished(id);
     });
 }

@@ -4,6 +4,7 @@
 #include "install/InstalledApp.h"
 #include "platform/Cancellation.h"
 
+#include <QCache>
 #include <QHash>
 #include <QImage>
 #include <QMap>
@@ -21,7 +22,9 @@ namespace kestu {
 
 // The pictures of the catalog's apps: from the cache folder, from the installed copy,
 // and once per run from the catalog's icon address (downloaded on worker threads, then
-// cached). Lives on the main thread; image() may be read from any thread.
+// cached). Lives on the main thread; image() may be read from any thread. A picture is
+// known by where it is read from and decoded when first asked for (by the image
+// provider, off the main thread); the decoded ones are kept up to a bound.
 class IconStore : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -35,6 +38,8 @@ public:
     // Larger icon files are not read; the catalog is outside input.
     static constexpr qint64 maxIconBytes = 8 * 1024 * 1024;
     static constexpr int fetchSeconds = 30;
+    // What the decoded pictures may take together before the least recent go.
+    static constexpr qint64 decodedBytes = 32 * 1024 * 1024;
 
     // The cache folder: the user's caches folder, the program's bundle identifier (or
     // "dk.quorelmedia.kestulauncher"), "Ikoner". Nothing is made on disk here.
@@ -55,13 +60,16 @@ public:
     void load(const std::optional<Catalog> &catalog, const QUrl &address,
               const QMap<QString, InstalledApp> &installed);
 
+    // The picture of an app, decoded now unless kept; none when none is known or its
+    // file no longer decodes.
     std::optional<QImage> image(const QString &id) const;
     const QSet<QString> &fromCatalog() const { return m_fromCatalog; }
     int generation() const { return m_generation; }
     // Downloads started and not yet finished.
     int pending() const { return m_pending; }
 
-    // The image URL of an app's picture, empty while there is none.
+    // The image URL of an app's picture, empty while there is none; it changes only when
+    // that app's picture is replaced.
     Q_INVOKABLE QUrl source(const QString &id) const;
 
     // The icon of an installed app bundle: Contents/Resources/<CFBundleIconFile> (".icns"
@@ -79,14 +87,25 @@ private:
         QImage image;
     };
 
-    void setImage(const QString &id, const QImage &image);
+    // Where an app's picture comes from: the cache file, else the installed bundle's
+    // icon; or a downloaded picture that could not be cached, held as it is.
+    struct Picture {
+        QString file;
+        QString bundle;
+        QImage held;
+        int version = 0;
+    };
+
+    void setPicture(const QString &id, Picture picture, const QImage &decoded = {});
+    static QImage decodePicture(const Picture &picture);
     void download(const QString &id, const QUrl &url);
     static std::optional<Fetched> fetch(const QUrl &url, const CancelToken &cancel);
     static std::optional<QByteArray> readLocal(const QString &path);
 
     QString m_folder;
-    mutable QMutex m_mutex; // guards m_images, read by the image provider's threads
-    QHash<QString, QImage> m_images;
+    mutable QMutex m_mutex; // guards m_pictures and m_decoded, read by the image provider's threads
+    QHash<QString, Picture> m_pictures;
+    mutable QCache<QString, QImage> m_decoded;
     QSet<QString> m_fromCatalog;
     int m_generation = 0;
     int m_pending = 0;

@@ -48,11 +48,16 @@ Item {
             icons: area.icons
         }
     }
-    AppGrid {
+    // Made only while shown, as the table is: a hidden grid would follow every change of
+    // the list too.
+    Loader {
         objectName: "appGrid"
         anchors.fill: parent
         visible: area.shown === "grid"
-        model: area.model
-        icons: area.icons
+        active: visible
+        sourceComponent: AppGrid {
+            model: area.model
+            icons: area.icons
+        }
     }
 }

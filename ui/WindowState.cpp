@@ -1,5 +1,6 @@
 #include "WindowState.h"
 
+#include "model/AppListModel.h"
 #include "model/AppModel.h"
 #include "model/AppSettings.h"
 #include "desktop/Workspace.h"
@@ -25,6 +26,9 @@ void WindowState::setModel(AppModel *model)
                             &AppModel::questionChanged, &AppModel::launcherChanged, &AppModel::lastCheckedChanged})
             m_connections.append(connect(m_model, signal, this, notify));
         m_connections.append(connect(m_model, &AppModel::activityChanged, this, notify));
+        // The list reads the model first (it was connected first); these say when it has.
+        m_connections.append(connect(m_model->apps(), &AppListModel::countsChanged, this, notify));
+        m_connections.append(connect(m_model->apps(), &QAbstractItemModel::modelReset, this, notify));
         AppSettings *settings = &m_model->settings();
         m_connections.append(connect(settings, &AppSettings::layoutChanged, this, notify));
         m_connections.append(connect(settings, &AppSettings::sortChanged, this, notify));
@@ -39,7 +43,9 @@ QString WindowState::listCase() const
         return QStringLiteral("loading");
     if (!m_model->catalog())
         return m_model->isChecking() ? QStringLiteral("loading") : QStringLiteral("failed");
-    if (m_model->visible().isEmpty())
+    // The list's own rows: the visible list worked out again on every change would cost a
+    // large catalog's join each time.
+    if (m_model->apps()->rowCount() == 0)
         return QStringLiteral("empty");
     return m_model->settings().layout() == Layout::table ? QStringLiteral("table") : QStringLiteral("grid");
 }
@@ -72,7 +78,7 @@ QString WindowState::emptySymbol() const
 
 bool WindowState::highlightsUpdates() const
 {
-    return m_model && m_model->count(Filter::updates) > 0;
+    return m_model && m_model->apps()->count(Filter::updates) > 0;
 }
 
 QStringList WindowState::filterTitles() const
@@ -149,7 +155,9 @@ int WindowState::idleUpdates() const
     if (!m_model)
         return 0;
     int idle = 0;
-    for (const AppEntry &entry : m_model->updates()) {
+    for (const AppEntry &entry : m_model->apps()->allEntries()) {
+        if (entry.status.kind() != AppStatus::Kind::updateAvailable)
+            continue;
         const auto activity = m_model->activity(entry.id());
         if (!activity || activity->isFailed())
             ++idle;

@@ -1,19 +1,25 @@
 #!/usr/bin/env python3
 """Writes a status-command fixture: a catalog of APPS apps with 6 releases each
 (Danish and English notes, about 4 KB an app) and INSTALLED installed bundles
-under HOME/Applications, each with a binary Info.plist.
+under HOME/Applications, each with a binary Info.plist. With --icons, also a
+256-pixel PNG per app in the icon cache folder FOLDER/Ikoner, as an earlier run of
+the window leaves them.
 
-Usage: make-fixture.py FOLDER [APPS] [INSTALLED]
+Usage: make-fixture.py FOLDER [APPS] [INSTALLED] [--icons]
 Writes FOLDER/katalog.json and FOLDER/home/Applications/*.app.
 """
 import json
 import os
 import plistlib
+import struct
 import sys
+import zlib
 
-folder = sys.argv[1]
-apps = int(sys.argv[2]) if len(sys.argv) > 2 else 5000
-installed = int(sys.argv[3]) if len(sys.argv) > 3 else 500
+arguments = [a for a in sys.argv[1:] if a != "--icons"]
+with_icons = "--icons" in sys.argv[1:]
+folder = arguments[0]
+apps = int(arguments[1]) if len(arguments) > 1 else 5000
+installed = int(arguments[2]) if len(arguments) > 2 else 500
 
 NOTES_DA = ("Rettelser og forbedringer: hurtigere start, færre nedbrud ved import af store "
             "mapper og bedre tilgængelighed. ")
@@ -69,3 +75,21 @@ for i in range(installed):
             "CFBundleVersion": str(100 + i % 6)}
     with open(os.path.join(bundle, "Info.plist"), "wb") as out:
         plistlib.dump(info, out, fmt=plistlib.FMT_BINARY)
+
+
+def png(size, a):
+    """A square PNG, a vertical gradient in a colour of its own per app."""
+    base = ((a * 37) % 200, (a * 91) % 200, (a * 53) % 200)
+    rows = b"".join(b"\x00" + bytes((base[0] + y // 8, base[1] + y // 5 % 50, base[2] + y // 4 % 55)) * size
+                    for y in range(size))
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xffffffff)
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", size, size, 8, 2, 0, 0, 0))
+            + chunk(b"IDAT", zlib.compress(rows, 6)) + chunk(b"IEND", b""))
+
+if with_icons:
+    cache = os.path.join(folder, "Ikoner")
+    os.makedirs(cache, exist_ok=True)
+    for a in range(apps):
+        with open(os.path.join(cache, "app%d.png" % a), "wb") as out:
+            out.write(png(256, a))

@@ -75,6 +75,33 @@ TEST_F(AppListModelTest, PassesTheItemModelTesterThroughFilterSearchSortAndInsta
     EXPECT_TRUE(vuzo.data(AppListModel::CanReinstallRole).toBool());
 }
 
+TEST_F(AppListModelTest, ANewOrderMovesTheRowsWithoutStartingAgain)
+{
+    AppModel &m = serveThree();
+    AppListModel &list = *m.apps();
+    QAbstractItemModelTester tester(&list, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    QSignalSpy reset(&list, &QAbstractItemModel::modelReset);
+    QSignalSpy moved(&list, &QAbstractItemModel::layoutChanged);
+    QSignalSpy removed(&list, &QAbstractItemModel::rowsRemoved);
+    const QPersistentModelIndex vuzo = list.index(1);
+
+    settings->setSort(SortOrder::name);
+    EXPECT_EQ(ids(list), QStringList({"most", "slow", "vuzo"}));
+    EXPECT_EQ(vuzo.row(), 2) << "a held index follows its app";
+    settings->setSort(SortOrder::status);
+    EXPECT_EQ(ids(list), QStringList({"most", "vuzo", "slow"})) << "equal ranks keep the catalog's order";
+    m.setSearch("o");
+    EXPECT_EQ(ids(list), QStringList({"most", "vuzo", "slow"}));
+    m.setSearch("s");
+    EXPECT_EQ(ids(list), QStringList({"most", "slow"}));
+    settings->setSort(SortOrder::family);
+    m.setSearch("");
+    EXPECT_EQ(ids(list), QStringList({"most", "vuzo", "slow"}));
+    EXPECT_EQ(reset.count(), 0);
+    EXPECT_EQ(moved.count(), 2);
+    EXPECT_EQ(removed.count(), 1);
+}
+
 TEST_F(AppListModelTest, RowsCarryTheEntryAndItsMenu)
 {
     AppModel &m = serveThree();

@@ -1,5 +1,6 @@
 #include "model/Language.h"
 #include "model/VisibleList.h"
+#include "model/VisibleListIndex.h"
 
 #include <gtest/gtest.h>
 
@@ -89,6 +90,16 @@ TEST_P(VisibleList, FiltersSearchesAndSorts)
 {
     const VisibleCase &c = GetParam();
     EXPECT_EQ(ids(visible(family(), c.filter, c.search, c.sort, c.language)), c.expected);
+    // The index the list model keeps says the same, whatever it was asked before.
+    static VisibleListIndex index = [] {
+        VisibleListIndex made;
+        made.setEntries(family());
+        return made;
+    }();
+    QStringList shown;
+    for (const qsizetype position : index.visible(c.filter, c.search, c.sort, c.language))
+        shown.append(index.entries().at(position).id());
+    EXPECT_EQ(shown, c.expected);
 }
 
 const QStringList catalogOrder{"noter", "maaler", "arkiv", "fremtid", "tung", "bog", "aarhus"};

@@ -12,8 +12,12 @@
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQmlExpression>
+#include <QQuickItem>
 #include <QQuickWindow>
 #include <QTemporaryDir>
+#include <QTest>
+
+#include <algorithm>
 
 using namespace kestu;
 using namespace kestu::test;
@@ -46,6 +50,13 @@ TEST(StyleGallery, RendersInBothAppearances)
     std::unique_ptr<QQuickWindow> window(qobject_cast<QQuickWindow *>(component.create()));
     ASSERT_NE(window, nullptr) << component.errorString().toStdString();
     window->show();
+    // The pictures are read off the main thread; the gallery shows them once they came.
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        const auto items = window->contentItem()->findChildren<QQuickItem *>();
+        return std::none_of(items.begin(), items.end(), [](const QQuickItem *item) {
+            return item->inherits("QQuickImage") && item->property("status").toInt() == 2; // Image.Loading
+        });
+    }));
 
     const auto setAppearance = [&](const QString &appearance) {
         QQmlExpression(engine.contextForObject(window.get()), window.get(),

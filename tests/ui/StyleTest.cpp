@@ -15,6 +15,7 @@
 #include <QPalette>
 #include <QQmlContext>
 #include <QQmlProperty>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -323,7 +324,8 @@ Window {
 })",
                    &engine);
     QQuickItem *icon = view.item("icon");
-    QQuickItem *placeholder = view.item("placeholder");
+    // Made only while it shows: the picture takes it away.
+    QPointer<QQuickItem> placeholder = view.item("placeholder");
     EXPECT_DOUBLE_EQ(icon->width(), 64);
     EXPECT_TRUE(placeholder->isVisible());
     EXPECT_DOUBLE_EQ(placeholder->property("radius").toDouble(), 64 * 0.225);
@@ -350,7 +352,7 @@ Window {
     store.load(catalog, QUrl("https://127.0.0.1/katalog.json"), {});
     ASSERT_TRUE(eventually([&] { return store.pending() == 0; }));
     ASSERT_TRUE(store.image("vuzo"));
-    ASSERT_TRUE(eventually([&] { return !placeholder->isVisible(); }));
+    ASSERT_TRUE(eventually([&] { return !placeholder || !placeholder->isVisible(); }));
     ASSERT_TRUE(eventually([&] { return colourAt(view.grab(), {12, 70}) == QColor(Qt::red); }));
     EXPECT_EQ(colourAt(view.grab(), {72, 72}), QColor(Qt::red));
 }

@@ -19,6 +19,7 @@
 #include <QCoro/QCoroTask>
 #include <QDesktopServices>
 #include <QDir>
+#include <QPointer>
 #include <QProcess>
 #include <QQmlContext>
 #include <QQmlExpression>
@@ -377,6 +378,66 @@ TEST_F(Window, SortMenuOnlyInTheGrid)
     settle();
     EXPECT_TRUE(shown(item("sortMenu")));
     EXPECT_TRUE(shown(item("appGrid")));
+}
+
+// The items of the list, by objectName prefix ("card-" or "row-").
+QList<QPointer<QQuickItem>> listItems(QQuickItem *root, const QString &prefix)
+{
+    QList<QPointer<QQuickItem>> found;
+    if (!root)
+        return found;
+    for (QQuickItem *child : root->childItems()) {
+        if (child->objectName().startsWith(prefix))
+            found.append(child);
+        found += listItems(child, prefix);
+    }
+    return found;
+}
+
+TEST_F(Window, ANewOrderKeepsTheCardsAndTheTableRows)
+{
+    open();
+    const auto before = listItems(m_view->window()->contentItem(), "card-");
+    ASSERT_EQ(before.size(), 7);
+    const QPointF first = card("most")->position();
+    m_settings->setSort(SortOrder::name);
+    settle();
+    EXPECT_EQ(text(inCard("lomi", "cardName")), "Lomi");
+    const auto after = listItems(m_view->window()->contentItem(), "card-");
+    EXPECT_EQ(after, before) << "the cards were made again";
+    EXPECT_EQ(card("plan")->position(), first) << "Kestu Plan sorts first by name";
+
+    m_settings->setLayout(Layout::table);
+    settle();
+    const auto rows = listItems(m_view->window()->contentItem(), "row-");
+    ASSERT_EQ(rows.size(), 7);
+    QMetaObject::invokeMethod(item("header3"), "clicked");
+    settle();
+    EXPECT_EQ(listItems(m_view->window()->contentItem(), "row-"), rows);
+}
+
+TEST_F(Window, OnlyTheCardsAndRowsInSightAreMade)
+{
+    open(std::nullopt, false);
+    Catalog catalog = s_site->catalog();
+    const CatalogApp model = catalog.apps.first();
+    catalog.apps.clear();
+    for (int i = 0; i < 400; ++i) {
+        CatalogApp app = model;
+        app.id = QStringLiteral("app%1").arg(i);
+        app.name = QStringLiteral("App %1").arg(i);
+        app.bundleID = "dk.quorelmedia." + app.id;
+        catalog.apps.append(app);
+    }
+    m_model->setCatalog(catalog);
+    for (const auto &[layout, prefix] : {std::pair{Layout::grid, "card-"}, {Layout::table, "row-"}}) {
+        m_settings->setLayout(layout);
+        settle();
+        m_view->grab(); // a frame lays the view out
+        const auto made = listItems(m_view->window()->contentItem(), prefix);
+        EXPECT_GT(made.size(), 3) << prefix;
+        EXPECT_LT(made.size(), 60) << prefix;
+    }
 }
 
 TEST_F(Window, InstallFolderAndPublisherLinkNeedAWebsiteThatParses)
