@@ -115,11 +115,20 @@ public:
             }
             case DeltaFormat::copied: {
                 const bool executable = m_in.byte() != 0;
-                const FileDescriptor from = openOld(checked(m_in.text()));
+                const QByteArray oldPath = checked(m_in.text());
+                const auto [oldParent, oldName] = walk(m_oldRoot, oldPath, false);
+                const FileDescriptor from = openOld(oldParent.get(), oldName, oldPath);
                 struct stat info {};
                 if (::fstat(from.get(), &info) != 0)
                     throw Stop{DeltaError::cannotRead(QString::fromUtf8(path))};
                 addBytes(qint64(info.st_size));
+                // A file the new copy takes as it is, already with the mode it is to
+                // have, is linked rather than copied: the same bytes, written once. The
+                // staged copy is checked against its seal all the same.
+                const mode_t wanted = StagedCopy::normalised(executable ? S_IFREG | 0755 : S_IFREG | 0644);
+                if ((info.st_mode & 07777) == wanted && info.st_uid == ::geteuid()
+                    && ::linkat(oldParent.get(), oldName.constData(), parent.get(), name.constData(), 0) == 0)
+                    break;
                 const FileDescriptor to = create(parent.get(), name, path);
                 copy(from.get(), to.get(), path);
                 finish(to.get(), executable, path);
@@ -229,10 +238,9 @@ private:
 
     std::pair<FileDescriptor, QByteArray> parentOf(const QByteArray &path) const { return walk(m_newRoot, path, true); }
 
-    FileDescriptor openOld(const QByteArray &path) const
+    FileDescriptor openOld(int parent, const QByteArray &name, const QByteArray &path) const
     {
-        const auto [parent, name] = walk(m_oldRoot, path, false);
-        FileDescriptor fd(::openat(parent.get(), name.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+        FileDescriptor fd(::openat(parent, name.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
         struct stat info {};
         if (!fd.isOpen() || ::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode))
             throw Stop{DeltaError::cannotRead(QString::fromUtf8(path))};

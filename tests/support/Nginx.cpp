@@ -50,7 +50,8 @@ Nginx::Nginx(const QString &site, const TestCertificateAuthority &authority) : m
         text += "user root;\n"; // the workers read the test's private folders
     text += QString("worker_processes 1;\npid %1/nginx.pid;\nerror_log %1/error.log;\n"
                     "events { worker_connections 64; }\n"
-                    "http {\n  access_log off;\n"
+                    "http {\n  log_format transfers '$request_uri $status $body_bytes_sent';\n"
+                    "  access_log %1/access.log transfers;\n"
                     "  client_body_temp_path %1/body; proxy_temp_path %1/proxy; fastcgi_temp_path %1/fcgi;\n"
                     "  uwsgi_temp_path %1/uwsgi; scgi_temp_path %1/scgi;\n"
                     "  types { application/json json; application/octet-stream zip dmg; }\n"

@@ -19,6 +19,8 @@ public:
 
     // The catalog's address.
     QString address() const { return url(QStringLiteral("katalog.json")); }
+    // Where nginx logs each request as "<path> <status> <body bytes sent>".
+    QString accessLog() const { return m_folder.filePath(QStringLiteral("access.log")); }
     // The address of a file of the site.
     QString url(const QString &path) const { return QString("https://127.0.0.1:%1/kestu/%2").arg(m_port).arg(path); }
 

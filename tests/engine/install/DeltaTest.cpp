@@ -402,6 +402,8 @@ TEST_F(DeltaUpdateTest, UpdatesTheInstalledCopyWithTheSameChecksAsAFullInstall)
     EXPECT_EQ(appsFolder(), QStringList{"Foo.app"}) << "no staging folder left";
     ASSERT_TRUE(kept.find(app.bundleID));
     EXPECT_EQ(kept.find(app.bundleID)->version, "1.0");
+    // Unchanged files are shared with the kept copy, whose seal still holds.
+    EXPECT_TRUE(CodeSignature::verify(kept.find(app.bundleID)->path, policy).ok());
 }
 
 TEST_F(DeltaUpdateTest, AnInstalledCopyChangedByHandIsNotPatched)
