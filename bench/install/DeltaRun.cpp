@@ -144,7 +144,7 @@ int main(int argc, char **argv)
             const auto made = PublishedDeltas::make(folder, "stor", "Stor", stor.bundleID, fresh, {old}, {});
             publishSeconds.append(seconds(timer));
             if (!made)
-                fail(messageOf(made.error()));
+                fail("making the patch: " + messageOf(made.error()));
             delta = made->isEmpty() ? std::nullopt : std::optional(made->first());
         }
 
@@ -152,18 +152,20 @@ int main(int argc, char **argv)
             FileTree::remove(installed);
             QDir().mkpath(apps);
             if (!installer.install(folder + '/' + old.file, stor, old, std::nullopt, apps).ok())
-                fail("the old release does not install");
+                fail("installing the old release");
         };
-        const QString download = scratch.filePath("download");
+        // Named as the launcher names them: the installer tells archives by their suffix.
+    const QString download = scratch.filePath("download.zip");
+    const QString patch = scratch.filePath("download.delta");
         for (int round = 0; round < rounds; ++round) {
             reinstallOld();
             QElapsedTimer timer;
             timer.start();
             const QUrl url(base + c.name + '/' + fresh.file);
             if (auto got = downloader.download(url, download, fresh.size, [](double) {}); !got)
-                fail(messageOf(got.error()));
+                fail("downloading the release: " + messageOf(got.error()));
             if (auto done = installer.install(download, stor, fresh, installed, apps); !done)
-                fail(messageOf(done.error()));
+                fail("installing the release: " + messageOf(done.error()));
             fullSeconds.append(seconds(timer));
             QFile::remove(download);
 
@@ -171,14 +173,14 @@ int main(int argc, char **argv)
                 continue;
             reinstallOld();
             timer.restart();
-            if (auto got = downloader.download(QUrl(base + c.name + '/' + delta->file), download, delta->size,
+            if (auto got = downloader.download(QUrl(base + c.name + '/' + delta->file), patch, delta->size,
                                                [](double) {});
                 !got)
-                fail(messageOf(got.error()));
-            if (auto done = DeltaUpdate::update(download, *delta, stor, fresh, installed, policy); !done)
-                fail(messageOf(done.error()));
+                fail("downloading the patch: " + messageOf(got.error()));
+            if (auto done = DeltaUpdate::update(patch, *delta, stor, fresh, installed, policy); !done)
+                fail("updating by the patch: " + messageOf(done.error()));
             patchSeconds.append(seconds(timer));
-            QFile::remove(download);
+            QFile::remove(patch);
         }
         const QJsonObject row{{"case", c.name},
                               {"full_bytes", fresh.size},
