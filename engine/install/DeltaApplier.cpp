@@ -141,7 +141,7 @@ public:
                 const auto [oldParent, oldName] = walk(m_oldRoot, oldPath, false);
                 const auto old = MappedFile::openAt(oldParent.get(), oldName);
                 if (!old)
-                    throw Stop{DeltaError::cannotRead(QString::fromUtf8(oldPath))};
+                    failRead(oldPath);
                 const FileDescriptor to = create(parent.get(), name, path);
                 decode(to.get(), size, &*old, path);
                 finish(to.get(), executable, path);
@@ -217,6 +217,14 @@ private:
         throw Stop{DeltaError::cannotWrite(m_newBundle + u'/' + QString::fromUtf8(path))};
     }
 
+    // The old copy passed its seal check: a name it does not have is the patch's fault.
+    [[noreturn]] static void failRead(const QByteArray &path)
+    {
+        if (errno == ENOENT || errno == ENOTDIR || errno == ELOOP)
+            throw Stop{DeltaError::damaged(QStringLiteral("not in the old copy"))};
+        throw Stop{DeltaError::cannotRead(QString::fromUtf8(path))};
+    }
+
     // The folder holding `path` below `root`, walked one name at a time without
     // following a link, and the last name.
     std::pair<FileDescriptor, QByteArray> walk(int root, const QByteArray &path, bool writing) const
@@ -230,7 +238,7 @@ private:
             if (!folder.isOpen()) {
                 if (writing)
                     failWrite(path);
-                throw Stop{DeltaError::cannotRead(QString::fromUtf8(path))};
+                failRead(path);
             }
         }
         return {std::move(folder), last};
@@ -242,8 +250,10 @@ private:
     {
         FileDescriptor fd(::openat(parent, name.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
         struct stat info {};
-        if (!fd.isOpen() || ::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode))
-            throw Stop{DeltaError::cannotRead(QString::fromUtf8(path))};
+        if (!fd.isOpen())
+            failRead(path);
+        if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode))
+            throw Stop{DeltaError::damaged(QStringLiteral("not a file in the old copy"))};
         return fd;
     }
 
