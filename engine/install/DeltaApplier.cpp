@@ -229,12 +229,12 @@ private:
     // following a link, and the last name.
     std::pair<FileDescriptor, QByteArray> walk(int root, const QByteArray &path, bool writing) const
     {
-        QList<QByteArray> parts = path.split('/');
-        const QByteArray last = parts.takeLast();
+        QList<QByteArray> components = path.split('/');
+        const QByteArray last = components.takeLast();
         FileDescriptor folder(::dup(root));
-        for (const QByteArray &part : parts) {
+        for (const QByteArray &component : components) {
             folder = FileDescriptor(
-                ::openat(folder.get(), part.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+                ::openat(folder.get(), component.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
             if (!folder.isOpen()) {
                 if (writing)
                     failWrite(path);

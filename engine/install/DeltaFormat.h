@@ -48,8 +48,8 @@ inline bool isUsablePath(const QByteArray &path)
 {
     if (path.isEmpty() || path.size() > longestPath || path.contains('\0') || path.startsWith('/'))
         return false;
-    for (const QByteArray &part : path.split('/')) {
-        if (part.isEmpty() || part == "." || part == ".." || part.size() > longestComponent)
+    for (const QByteArray &component : path.split('/')) {
+        if (component.isEmpty() || component == "." || component == ".." || component.size() > longestComponent)
             return false;
     }
     return true;

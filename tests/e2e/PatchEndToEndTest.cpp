@@ -96,7 +96,7 @@ TEST_F(PatchEndToEnd, PublishesAPatchAndUpdatesByItFetchingOnlyThePatch)
     EXPECT_TRUE(output.contains("OK    Kestu Foto 1.0 → 1.1 opdateret med rettelse")) << output.toStdString();
     EXPECT_TRUE(output.endsWith("Alt bestået.\n")) << output.toStdString();
 
-    // What nginx sent for the patch: all of it, once, and a small part of the release.
+    // What nginx sent for the patch: all of it, once, and a sliver of the release.
     QFile log(nginx.accessLog());
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
     qint64 patchBytes = 0;

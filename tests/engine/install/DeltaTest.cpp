@@ -270,7 +270,7 @@ INSTANTIATE_TEST_SUITE_P(
         Hostile{"parentName", RawPatch().added("../evil", "x").end(1), DeltaError::Kind::unusableName},
         Hostile{"absoluteName", RawPatch().added("/tmp/kestu-delta-evil", "x").end(1), DeltaError::Kind::unusableName},
         Hostile{"dotInside", RawPatch().folder("a").added("a/./b", "x").end(2), DeltaError::Kind::unusableName},
-        Hostile{"emptyPart", RawPatch().folder("a").added("a//b", "x").end(2), DeltaError::Kind::unusableName},
+        Hostile{"emptyComponent", RawPatch().folder("a").added("a//b", "x").end(2), DeltaError::Kind::unusableName},
         Hostile{"nulInName", RawPatch().added(QByteArray("a\0b", 3), "x").end(1), DeltaError::Kind::unusableName},
         Hostile{"oldOutside", RawPatch().copied("x", "../../../../etc/passwd").end(1), DeltaError::Kind::unusableName},
         Hostile{"oldMissing", RawPatch().copied("x", "Contents/nothing").end(1), DeltaError::Kind::damaged},
