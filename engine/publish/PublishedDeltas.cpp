@@ -7,10 +7,11 @@
 #include "install/DeltaMaker.h"
 #include "install/OpenedArchive.h"
 #include "install/UnpackBounds.h"
+#include "platform/HeldFolder.h"
 
 #include <QFileInfo>
+#include <QDir>
 #include <QLocale>
-#include <QTemporaryDir>
 
 #include <sys/stat.h>
 
@@ -25,16 +26,29 @@ Failure fromOpen(const OpenedArchive::OpenError &error)
     return std::visit([](const auto &e) -> Failure { return e; }, error);
 }
 
+// Scratch folders in the temporary folder, held while in use: those of a run that was
+// killed are swept by the next.
+constexpr const char *scratchPrefix = "kestulauncher-rettelse-";
+
+Result<HeldFolder, DeltaError> scratchFolder()
+{
+    HeldFolder::sweep(QDir::tempPath(), QLatin1String(scratchPrefix));
+    auto made = HeldFolder::make(QDir::tempPath(), QLatin1String(scratchPrefix));
+    if (!made)
+        return DeltaError::cannotWrite(QDir::tempPath());
+    return std::move(made).value();
+}
+
 // Applies the patch to the old bundle in a scratch folder and compares the result with
 // the new bundle: only a patch that gives it exactly is ever listed.
 Result<void, DeltaError> prove(const QString &patch, const QString &oldBundle, const QString &newBundle,
                                const Release &newest)
 {
-    QTemporaryDir scratch;
-    if (!scratch.isValid())
-        return DeltaError::cannotWrite(scratch.path());
-    const QString built = scratch.filePath(QStringLiteral("proof.app"));
-    if (auto applied = DeltaApplier::apply(patch, oldBundle, built, UnpackBounds::forArchive(newest.size, scratch.path()));
+    const auto scratch = scratchFolder();
+    if (!scratch)
+        return scratch.error();
+    const QString built = scratch->path() + QStringLiteral("/proof.app");
+    if (auto applied = DeltaApplier::apply(patch, oldBundle, built, UnpackBounds::forArchive(newest.size, scratch->path()));
         !applied)
         return applied.error();
     if (const auto difference = BundleTree::firstDifference(newBundle, built))
@@ -78,10 +92,10 @@ Result<QList<ReleaseDelta>, Failure> make(const QString &folder, const QString &
         } else if (errno != ENOENT) {
             return FileError::fromErrno(published, errno);
         } else {
-            QTemporaryDir scratch;
-            if (!scratch.isValid())
-                return DeltaError::cannotWrite(scratch.path());
-            const QString made = scratch.filePath(name);
+            const auto scratch = scratchFolder();
+            if (!scratch)
+                return scratch.error();
+            const QString made = scratch->path() + u'/' + name;
             const auto written = DeltaMaker::make(oldBundle, target->app().url, made);
             if (!written)
                 return written.error();
