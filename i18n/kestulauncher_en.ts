@@ -265,6 +265,41 @@
     </message>
 </context>
 <context>
+    <name>DeltaError</name>
+    <message>
+        <source>Opdateringsfilen er beskadiget.</source>
+        <translation>The update file is damaged.</translation>
+    </message>
+    <message>
+        <source>Opdateringsfilen vil skrive uden for appen (&quot;%1&quot;).</source>
+        <translation>The update file would write outside the app (&quot;%1&quot;).</translation>
+    </message>
+    <message>
+        <source>Opdateringsfilen indeholder en henvisning, der peger ud af appen (%1).</source>
+        <translation>The update file contains a link that points out of the app (%1).</translation>
+    </message>
+    <message>
+        <source>Opdateringsfilen giver langt mere, end appen kan fylde.</source>
+        <translation>The update file unpacks to far more than the app can take up.</translation>
+    </message>
+    <message>
+        <source>Der er ikke plads nok på disken (%1).</source>
+        <translation>There is not enough space on the disk (%1).</translation>
+    </message>
+    <message>
+        <source>%1 i den installerede app kan ikke læses.</source>
+        <translation>%1 in the installed app cannot be read.</translation>
+    </message>
+    <message>
+        <source>Der kan ikke skrives i %1.</source>
+        <translation>Cannot write to %1.</translation>
+    </message>
+    <message>
+        <source>Opdateringsfilen giver ikke den nye version fil for fil (%1).</source>
+        <translation>The update file does not give the new version file for file (%1).</translation>
+    </message>
+</context>
+<context>
     <name>DesktopEntryError</name>
     <message>
         <source>Nøglen &quot;%1&quot; kan ikke stå i et menupunkt.</source>

@@ -6,6 +6,7 @@
 #include "KeptCopies.h"
 #include "Language.h"
 #include "ProgressRelay.h"
+#include "install/DeltaUpdate.h"
 #include "install/DownloadPath.h"
 #include "install/Leftovers.h"
 #include "install/PartialRelease.h"
@@ -20,6 +21,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLoggingCategory>
 #include <QPointer>
 #include <QThread>
 
@@ -254,14 +256,6 @@ QCoro::Task<std::optional<Operations::Outcome>> Operations::attempt(AppEntry ent
     const auto path = DownloadPath::of(folder->path(), id, release);
     if (!path.ok())
         co_return Outcome{entry, std::nullopt, path.error()};
-    const RemovedAtEnd download{path.value()};
-    std::shared_ptr<PartialRelease> partial;
-    if (location->scheme() != QLatin1String("file")) {
-        if (auto opened = PartialRelease::open(m_model.downloads(), release.sha256); opened.ok() && opened->has_value())
-            partial = std::make_shared<PartialRelease>(std::move(**opened));
-    }
-    const QString file = download.path;
-
     auto relay = ProgressRelay::make(&m_model, [this, self, id, operation](double fraction) {
         // Progress never overwrites verifying, a failure or a cleared value.
         if (!self || !isCurrent(id, operation))
@@ -271,6 +265,79 @@ QCoro::Task<std::optional<Operations::Outcome>> Operations::attempt(AppEntry ent
             m_model.setActivity(id, Activity::downloading(fraction));
     });
     const Downloader *downloader = &m_downloader;
+    const Installer *installer = &m_installer;
+    // The copy an update replaces is kept for going back, unless the user said not to.
+    std::optional<KeptVersions> keepIn;
+    if (m_model.settings().keepsPrevious() && id != AppModel::launcherID)
+        keepIn = m_model.kept().folder();
+
+    // 2a. A patch from exactly the installed version, when the catalog lists one:
+    // fetched under the same rules as a release file, applied beside the installed copy
+    // and checked as a full install is. Whatever goes wrong but the user's cancel, the
+    // whole release follows below, once, with no question asked.
+    const ReleaseDelta *offered = entry.installed ? release.deltaFrom(entry.installed->version) : nullptr;
+    const auto patchLocation = offered ? std::optional(Release::resolve(offered->file, m_model.store().address()))
+                                       : std::nullopt;
+    if (patchLocation && patchLocation->ok()) {
+        const ReleaseDelta delta = *offered;
+        // Under a name of our own: the catalog's text never names a local file.
+        const RemovedAtEnd patch{folder->path() + QStringLiteral("/rettelse.delta")};
+        std::shared_ptr<PartialRelease> patchPartial;
+        if (patchLocation->value().scheme() != QLatin1String("file")) {
+            if (auto opened = PartialRelease::open(m_model.downloads(), delta.sha256); opened.ok() && opened->has_value())
+                patchPartial = std::make_shared<PartialRelease>(std::move(**opened));
+        }
+        auto fetching = runInPool(m_transfers, [=, url = patchLocation->value(), file = patch.path] {
+            const auto report = [relay](double fraction) { relay->report(fraction); };
+            if (patchPartial)
+                return downloader->resume(url, *patchPartial, delta.size, report, &operation->token);
+            return downloader->download(url, file, delta.size, report, &operation->token);
+        });
+        auto fetched = co_await fetching;
+        if (!self)
+            co_return std::nullopt;
+        bool whole = fetched.ok();
+        if (patchPartial) {
+            // Kept only when the transfer broke off with something the server can continue.
+            if (whole)
+                whole = ::rename(QFile::encodeName(patchPartial->path()).constData(),
+                                 QFile::encodeName(patch.path).constData()) == 0;
+            if (fetched.ok() || patchPartial->size() == 0 || patchPartial->validator().isEmpty()
+                || std::holds_alternative<InstallError>(fetched.error()))
+                patchPartial->remove();
+        }
+        if (operation->token.isCancelled())
+            co_return Outcome{entry, std::nullopt, Cancelled()};
+        if (whole) {
+            if (isCurrent(id, operation))
+                m_model.setActivity(id, Activity::verifying());
+            auto patching = runInPool(m_installs, [=, app = entry.app, file = patch.path,
+                                                   installed = entry.installed->url] {
+                return DeltaUpdate::update(file, delta, app, release, installed, installer->policy(), keepIn);
+            });
+            auto patched = co_await patching;
+            if (!self)
+                co_return std::nullopt;
+            if (patched.ok())
+                co_return Outcome{entry, patched.value()};
+            qInfo().noquote() << id + QStringLiteral(": the patch from %1 did not serve (%2); fetching the whole release")
+                                          .arg(delta.from, messageOf(patched.error()));
+        } else {
+            qInfo().noquote() << id + QStringLiteral(": the patch from %1 could not be fetched (%2); fetching the whole release")
+                                          .arg(delta.from, fetched.ok() ? QString() : messageOf(fetched.error()));
+        }
+        if (isCurrent(id, operation))
+            m_model.setActivity(id, Activity::downloading(0));
+    }
+
+    // 2b. The whole release file.
+    const RemovedAtEnd download{path.value()};
+    std::shared_ptr<PartialRelease> partial;
+    if (location->scheme() != QLatin1String("file")) {
+        if (auto opened = PartialRelease::open(m_model.downloads(), release.sha256); opened.ok() && opened->has_value())
+            partial = std::make_shared<PartialRelease>(std::move(**opened));
+    }
+    const QString file = download.path;
     // Futures are named: GCC 12 destroys temporaries inside a co_await operand too early.
     auto downloading = runInPool(m_transfers, [=, url = location.value()] {
         const auto report = [relay](double fraction) { relay->report(fraction); };
@@ -311,11 +378,6 @@ QCoro::Task<std::optional<Operations::Outcome>> Operations::attempt(AppEntry ent
     if (isCurrent(id, operation))
         m_model.setActivity(id, Activity::verifying());
     const std::optional<QString> existing = entry.installed ? std::optional(entry.installed->url) : std::nullopt;
-    const Installer *installer = &m_installer;
-    // The copy an update replaces is kept for going back, unless the user said not to.
-    std::optional<KeptVersions> keepIn;
-    if (m_model.settings().keepsPrevious() && id != AppModel::launcherID)
-        keepIn = m_model.kept().folder();
     auto installing = runInPool(m_installs, [=, app = entry.app, directory = m_model.installDirectory()] {
         return installer->install(file, app, release, existing, directory, keepIn);
     });

@@ -124,6 +124,72 @@ void installFromOldList(AppModel &model, Run &run, const AppEntry &target, const
     run.report(passed, text + QStringLiteral(": ") + target.app.name + u' ' + installed + run.failureSuffix(target.id()));
 }
 
+// Installs the version a patch of the offered release starts from, then updates by
+// the patch with the release file itself made unusable (a digest no file has): only
+// the patch can bring the app up to date, and a fallback to the file fails visibly.
+void updateByPatch(AppModel &model, Run &run, const QList<AppEntry> &installable)
+{
+    const Catalog real = *model.catalog();
+    for (const AppEntry &candidate : installable) {
+        const auto target = model.entry(candidate.id());
+        if (!target || !target->release || target->release->deltas.isEmpty() || !model.running(*target).isEmpty())
+            continue;
+        const Release newest = *target->release;
+        std::optional<Release> from;
+        for (const Release &release : target->app.releases) {
+            if (release.version != newest.version && newest.deltaFrom(release.version))
+                from = release;
+        }
+        if (!from)
+            continue;
+        const ReleaseDelta delta = *newest.deltaFrom(from->version);
+
+        removeInstalledCopy(model, target->id());
+        Catalog old = real;
+        for (CatalogApp &app : old.apps) {
+            if (app.id == target->id())
+                app.releases = {*from};
+        }
+        model.setCatalog(old);
+        model.setLastChecked(model.now());
+        model.rescan();
+        if (const auto entry = model.entry(target->id())) {
+            model.install(*entry);
+            run.waitFor(target->id(), std::chrono::seconds(600));
+        }
+
+        Catalog patchOnly = real;
+        for (CatalogApp &app : patchOnly.apps) {
+            for (Release &release : app.releases) {
+                if (app.id == target->id() && release.version == newest.version)
+                    release.sha256 = QString(64, u'0');
+            }
+        }
+        model.setCatalog(patchOnly);
+        model.setLastChecked(model.now());
+        model.rescan();
+        const auto outdated = model.entry(target->id());
+        const bool wasOld = outdated && outdated->installed && outdated->installed->version == from->version;
+        if (wasOld) {
+            model.install(*outdated);
+            run.waitFor(target->id(), std::chrono::seconds(600));
+        }
+        const auto after = model.entry(target->id());
+        const bool passed = wasOld && after && after->installed && after->installed->version == newest.version
+                            && CodeSignature::verify(after->installed->url, TrustAnchors::kestu()).ok();
+        run.report(passed, QStringLiteral("%1 %2 → %3 opdateret med rettelse (%4 af %5 byte hentet)")
+                               .arg(target->app.name, from->version, newest.version)
+                               .arg(delta.size)
+                               .arg(newest.size)
+                               + run.failureSuffix(target->id()));
+        model.setActivity(target->id(), std::nullopt);
+        model.setCatalog(real);
+        model.setLastChecked(model.now());
+        model.rescan();
+        return;
+    }
+}
+
 } // namespace
 
 int run(const QString &catalogText, const QString &folder, QTextStream &out)
@@ -243,6 +309,8 @@ int run(const QString &catalogText, const QString &folder, QTextStream &out)
         if (!hanging.isEmpty())
             updateLine += QStringLiteral(" — hænger: ") + hanging.join(QStringLiteral(", "));
         run.report(updated == candidates.size(), updateLine);
+
+        updateByPatch(model, run, installable);
 
         // Error paths on one target that is not running.
         std::optional<AppEntry> target;

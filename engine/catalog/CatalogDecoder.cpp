@@ -439,6 +439,8 @@ private:
                 release.prerelease = optionalBool(member);
             } else if (key == "rollout"sv) {
                 release.rollout = rollout(member);
+            } else if (key == "deltas"sv) {
+                release.deltas = deltas(member);
             } else {
                 skip(member);
             }
@@ -448,6 +450,40 @@ private:
         required(size, "size");
         required(sha256, "sha256");
         return release;
+    }
+
+    // Patches are an offer: one this reader cannot make sense of is left out, and the
+    // release is fetched whole.
+    QList<ReleaseDelta> deltas(od::value &value)
+    {
+        QList<ReleaseDelta> list;
+        if (typeOf(value) != od::json_type::array) {
+            skip(value);
+            return list;
+        }
+        elements(value, [&](od::value element) {
+            if (typeOf(element) != od::json_type::object) {
+                skip(element);
+                return;
+            }
+            std::optional<QString> from, file, sha256;
+            std::optional<qint64> size;
+            members(element, [&](std::string_view key, od::value member) {
+                if (key == "from"sv)
+                    from = signingString(member);
+                else if (key == "file"sv)
+                    file = signingString(member);
+                else if (key == "sha256"sv)
+                    sha256 = signingString(member);
+                else if (key == "size"sv)
+                    size = signingInteger(member);
+                else
+                    skip(member);
+            });
+            if (from && file && sha256 && size && *size > 0)
+                list.append(ReleaseDelta{*from, *file, *size, *sha256});
+        });
+        return list;
     }
 
     // A rollout this reader cannot make sense of is no rollout: the release goes to

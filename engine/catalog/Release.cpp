@@ -10,6 +10,20 @@ namespace kestu {
 
 Result<QUrl, CatalogError> Release::location(const QUrl &base) const
 {
+    return resolve(file, base);
+}
+
+const ReleaseDelta *Release::deltaFrom(const QString &installed) const
+{
+    for (const ReleaseDelta &delta : deltas) {
+        if (delta.from == installed)
+            return &delta;
+    }
+    return nullptr;
+}
+
+Result<QUrl, CatalogError> Release::resolve(const QString &file, const QUrl &base)
+{
     QString reference = file;
     QUrl relative(reference, QUrl::StrictMode);
     if (!relative.isValid()) {
@@ -80,13 +94,19 @@ QJsonObject Release::toJson() const
         o.insert(QStringLiteral("prerelease"), *prerelease);
     if (rollout)
         o.insert(QStringLiteral("rollout"), rollout->toJson());
+    if (!deltas.isEmpty()) {
+        QJsonArray list;
+        for (const ReleaseDelta &delta : deltas)
+            list.append(delta.toJson());
+        o.insert(QStringLiteral("deltas"), list);
+    }
     return o;
 }
 
 size_t qHash(const Release &r, size_t seed)
 {
     return hashFields(seed, r.version, r.build, r.date, r.minimumSystem, r.architectures, r.file, r.size, r.sha256,
-                      r.notes, r.prerelease, r.rollout);
+                      r.notes, r.prerelease, r.rollout, r.deltas);
 }
 
 } // namespace kestu

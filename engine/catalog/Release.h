@@ -3,11 +3,13 @@
 #include "platform/AppVersion.h"
 #include "CatalogError.h"
 #include "LocalizedText.h"
+#include "ReleaseDelta.h"
 #include "Rollout.h"
 #include "platform/Result.h"
 
 #include <QDateTime>
 #include <QJsonObject>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
@@ -30,11 +32,17 @@ struct Release {
     std::optional<bool> prerelease;
     // Handed out in phases; none, or one that cannot be honoured, means to everyone.
     std::optional<Rollout> rollout;
+    // Patches from earlier versions; a delta that does not read is left out.
+    QList<ReleaseDelta> deltas;
 
     // The absolute address of the file, resolved against the catalog's own
     // address as a browser resolves a link. A catalog read over https never
     // points anywhere but https; only https, http and file are accepted.
     Result<QUrl, CatalogError> location(const QUrl &base) const;
+    // The same for another file the release names (a delta's).
+    static Result<QUrl, CatalogError> resolve(const QString &file, const QUrl &base);
+    // The delta from exactly `version`, if the catalog lists one.
+    const ReleaseDelta *deltaFrom(const QString &version) const;
 
     // The explicit mark when given, else whether the version has a pre-release suffix.
     bool isPrerelease() const;

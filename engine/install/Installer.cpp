@@ -3,6 +3,7 @@
 #include "Checksum.h"
 #include "CodeSignature.h"
 #include "OpenedArchive.h"
+#include "ReplacedCopy.h"
 #include "StagedCopy.h"
 #include "SwapIntoPlace.h"
 #include "UnpackBounds.h"
@@ -20,34 +21,6 @@
 #include <cstring>
 
 namespace kestu {
-
-namespace {
-
-// The copy an exchange took out of place: at the staged path, or aside where the
-// filesystem could not exchange.
-QString replacedCopy(const QString &staged, const QString &aside)
-{
-    return QFileInfo::exists(staged) ? staged : aside;
-}
-
-// Keeps the replaced copy when it is this app's; whatever fails, the new copy stays
-// installed and the old one goes with the staging folder.
-void keepReplaced(const KeptVersions &keepIn, const QString &copy, const QString &bundleID, const QString &name)
-{
-    const auto old = InstalledApp::read(copy);
-    if (!old || old->bundleID != bundleID)
-        return;
-    const int error = keepIn.keep(copy, bundleID, old->version, name);
-    if (error == EXDEV)
-        qWarning().noquote() << bundleID + QStringLiteral(": the keep folder is on another volume than the app; "
-                                                          "the previous version is not kept");
-    else if (error != 0)
-        qWarning().noquote() << bundleID + QStringLiteral(": the previous version could not be kept: ")
-                                    + QString::fromLocal8Bit(std::strerror(error));
-}
-
-} // namespace
-
 
 Result<InstalledApp, Installer::Failure> Installer::install(const QString &archive, const CatalogApp &app,
                                                             const Release &release,
@@ -103,7 +76,7 @@ Result<InstalledApp, Installer::Failure> Installer::install(const QString &archi
         if (!FileTree::syncFolder(parent))
             return InstallError::cannotWrite(parent);
         if (existing && keepIn)
-            keepReplaced(*keepIn, replacedCopy(staged, aside), app.bundleID, QFileInfo(target).fileName());
+            ReplacedCopy::keep(*keepIn, ReplacedCopy::at(staged, aside), app.bundleID, QFileInfo(target).fileName());
     } // the staging folder, with the old copy in it unless kept, is removed here
 
     auto installed = InstalledApp::read(target);
@@ -150,7 +123,7 @@ Result<InstalledApp, Installer::Failure> Installer::goBack(const KeptVersions &k
         }
         if (!FileTree::syncFolder(parent))
             return InstallError::cannotWrite(parent);
-        keepReplaced(kept, replacedCopy(staged, aside), bundleID, QFileInfo(installed).fileName());
+        ReplacedCopy::keep(kept, ReplacedCopy::at(staged, aside), bundleID, QFileInfo(installed).fileName());
     }
     auto back = InstalledApp::read(installed);
     if (!back)

@@ -34,6 +34,9 @@ CatalogSource::Item readItem(JsonReader &reader, const QJsonObject &object, cons
     return item;
 }
 
+// Each patch is made and proven at every publication: a handful is plenty.
+constexpr int maxDeltas = 10;
+
 CatalogSource::App readApp(JsonReader &reader, const QJsonObject &object, const QString &path)
 {
     CatalogSource::App app;
@@ -47,6 +50,14 @@ CatalogSource::App readApp(JsonReader &reader, const QJsonObject &object, const 
     app.icon = reader.optionalString(object, path, QStringLiteral("icon"));
     app.website = reader.optionalString(object, path, QStringLiteral("website"));
     app.onHold = reader.optionalBool(object, path, QStringLiteral("onHold"));
+    if (auto deltas = reader.optionalValue(object, path, QStringLiteral("deltas"))) {
+        const double count = deltas->toDouble(-1);
+        if (!deltas->isDouble() || count != double(int(count)) || count < 0 || count > maxDeltas)
+            reader.fail(JsonReader::member(path, QStringLiteral("deltas")),
+                        QStringLiteral("expected a number of patches from 0 to %1").arg(maxDeltas));
+        else
+            app.deltas = int(count);
+    }
     if (auto releases = reader.optionalValue(object, path, QStringLiteral("releases"))) {
         const QString releasesPath = JsonReader::member(path, QStringLiteral("releases"));
         if (!releases->isArray()) {

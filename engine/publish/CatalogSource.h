@@ -39,6 +39,8 @@ struct CatalogSource {
         std::optional<QString> website;
         std::optional<bool> onHold;
         QList<Item> releases; // absent in the document: none
+        // How many earlier versions get a patch to the newest; none: the standard.
+        std::optional<int> deltas;
 
         bool isOnHold() const { return onHold.value_or(false); }
 

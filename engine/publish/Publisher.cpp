@@ -3,6 +3,7 @@
 
 #include "CatalogSwitch.h"
 #include "ExclusiveCopy.h"
+#include "PublishedDeltas.h"
 #include "platform/AppVersion.h"
 #include "install/Checksum.h"
 #include "install/CodeSignature.h"
@@ -202,6 +203,31 @@ Result<CatalogApp, Publisher::Failure> Publisher::build(const Run &run, const Ca
     std::stable_sort(keyed.begin(), keyed.end(), [](const auto &a, const auto &b) { return b.first < a.first; });
     for (auto &[version, release] : keyed)
         built.releases.append(std::move(release));
+
+    // Patches to the newest release from the versions before it.
+    const int count = app.deltas.value_or(PublishedDeltas::standardCount);
+    QList<Release> earlier;
+    for (const Release &release : std::as_const(built.releases)) {
+        if (earlier.size() >= count)
+            break;
+        if (release.version != built.releases.first().version
+            && std::none_of(earlier.cbegin(), earlier.cend(), [&](const Release &r) { return r.version == release.version; }))
+            earlier.append(release);
+    }
+    if (!earlier.isEmpty()) {
+        auto deltas = PublishedDeltas::make(run.folder, app.id, app.name, app.bundleID, built.releases.first(), earlier, m_log);
+        if (!deltas) {
+            return std::visit(
+                [&](const auto &e) -> Failure {
+                    if constexpr (std::is_same_v<std::decay_t<decltype(e)>, InstallError>)
+                        return PublishError::rejected(QFileInfo(built.releases.first().file).fileName(), e);
+                    else
+                        return e;
+                },
+                deltas.error());
+        }
+        built.releases.first().deltas = std::move(deltas).value();
+    }
 
     if (built.releases.isEmpty() && !app.isOnHold() && m_log)
         m_log(app.name + QStringLiteral(": ingen udgivelse endnu"));

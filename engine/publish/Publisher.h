@@ -6,6 +6,7 @@
 #include "catalog/Catalog.h"
 #include "catalog/CatalogError.h"
 #include "install/BundleSeal.h"
+#include "install/DeltaError.h"
 #include "install/SigningError.h"
 #include "install/TrustPolicy.h"
 #include "platform/FileError.h"
@@ -24,11 +25,13 @@ namespace kestu {
 // generations, see CatalogSwitch), "downloads/<id>-<version>.<ext>" and
 // "icons/<id>.png". Every release file is opened and checked with the installer's own
 // identity and signature checks, and everything the catalog says about it is read from
-// the file itself. A published file is never changed afterwards.
+// the file itself. Beside each app's newest release go patches from a few earlier ones
+// ("downloads/<id>-<from>-til-<to>.delta", see PublishedDeltas). A published file is
+// never changed afterwards.
 class Publisher {
 public:
     using Log = std::function<void(const QString &line)>;
-    using Failure = std::variant<PublishError, CatalogError, FileError, SigningError>;
+    using Failure = std::variant<PublishError, CatalogError, FileError, SigningError, DeltaError>;
 
     // How the catalog is signed: by whom, and for how many days it is to be trusted.
     struct Signing {
@@ -40,7 +43,8 @@ public:
     Publisher(TrustPolicy policy, Log log, IconWriter writeIcon)
         : m_policy(std::move(policy)), m_log(std::move(log)), m_writeIcon(std::move(writeIcon)) {}
 
-    // Synchronous; one file after another, at most one archive open at a time. Relative
+    // Synchronous; one file after another, at most one archive open at a time (two
+    // while a patch is made). Relative
     // paths are taken from the working folder. `log` hears one line per checked
     // release and per app without releases. The first failure ends the run, and a
     // failed run writes no catalog (copies already made stay; a later run accepts them

@@ -150,9 +150,15 @@ TEST_F(PublishCommand, CountsAppsAndFilesWithTheLauncherAndIgnoresFurtherArgumen
     const QStringList log = makeTwoAppsAndALauncher();
     const RunResult r = run({"-publish", kilde + "/kilde.json", site, "-status", "ekstra", "-sprog", "da"});
     EXPECT_EQ(r.exitCode, 0);
-    EXPECT_EQ(r.output, log.join('\n') + '\n' + site + "/katalog.json: 2 apps, 7 filer, "
-                            + sizeText(releaseBytes, "da_DK") + '\n');
-    EXPECT_EQ(QDir(site + "/downloads").entryList(QDir::Files).size(), 7);
+    // Each app's newest release also gets a patch from the two versions before it.
+    QStringList lines = r.output.split('\n');
+    const QStringList patches = lines.filter(" · rettelse ");
+    for (const QString &patch : patches)
+        lines.removeOne(patch);
+    EXPECT_EQ(lines.join('\n'), log.join('\n') + '\n' + site + "/katalog.json: 2 apps, 7 filer, "
+                                    + sizeText(releaseBytes, "da_DK") + '\n');
+    EXPECT_EQ(patches.size(), 4) << r.output.toStdString();
+    EXPECT_EQ(QDir(site + "/downloads").entryList(QDir::Files).size(), 7 + 4);
 }
 
 TEST_F(PublishCommand, WinsOverTheStatusCommand)

@@ -140,6 +140,13 @@ protected:
                 const auto digest = Checksum::sha256(path);
                 EXPECT_EQ(digest.ok() ? *digest : QString(), release.sha256) << release.file.toStdString();
                 found.files.append(release.file);
+                // The patches the catalog lists are there whole as well.
+                for (const ReleaseDelta &delta : release.deltas) {
+                    EXPECT_EQ(QFileInfo(folder + '/' + delta.file).size(), delta.size) << delta.file.toStdString();
+                    const auto patchDigest = Checksum::sha256(folder + '/' + delta.file);
+                    EXPECT_EQ(patchDigest.ok() ? *patchDigest : QString(), delta.sha256) << delta.file.toStdString();
+                    found.files.append(delta.file);
+                }
             }
             if (app.icon) {
                 EXPECT_EQ(QImage(folder + '/' + *app.icon).size(), QSize(256, 256)) << app.icon->toStdString();
@@ -198,14 +205,15 @@ TEST_F(PublishCrashTest, KillsLeaveTheOldPairOrTheNewOneWithEveryFileWholeAndARu
     ASSERT_EQ(before.files, oldFiles);
 
     // An uninterrupted run of the new publication elsewhere says how long one takes; it
-    // prints a line for each of the six releases it checks.
+    // prints a line for each of the six releases it checks and one for each of the two
+    // patches it makes (which these small files leave unpublished).
     ASSERT_TRUE(QDir().mkpath(scratch.filePath("prøve")));
     QElapsedTimer clock;
     clock.start();
     std::unique_ptr<QProcess> trial(publish("ny.json", scratch.filePath("prøve")));
     ASSERT_TRUE(trial->waitForFinished(120'000));
     ASSERT_EQ(trial->exitCode(), 0);
-    const qint64 stretch = clock.elapsed() / 7;
+    const qint64 stretch = clock.elapsed() / 9;
 
     const quint32 seed = QRandomGenerator::global()->generate();
     SCOPED_TRACE("seed " + std::to_string(seed));
@@ -234,7 +242,7 @@ TEST_F(PublishCrashTest, KillsLeaveTheOldPairOrTheNewOneWithEveryFileWholeAndARu
             // under a millisecond to tens of them on a busy disk.
             QThread::usleep(random.bounded(quint32(1) << random.bounded(20)));
         } else {
-            for (int lines = random.bounded(7); lines > 0 && process->state() == QProcess::Running;) {
+            for (int lines = random.bounded(9); lines > 0 && process->state() == QProcess::Running;) {
                 if (process->canReadLine())
                     lines -= int(!process->readLine().isEmpty());
                 else
@@ -256,7 +264,7 @@ TEST_F(PublishCrashTest, KillsLeaveTheOldPairOrTheNewOneWithEveryFileWholeAndARu
         before = after;
     }
     std::printf("%d of 15 killed publications had switched to a new pair (seed %u, one run: %lld ms)\n", switched,
-                seed, qint64(stretch * 7));
+                seed, qint64(stretch * 9));
 
     // Once nothing of a killed run can still be in the middle of being made, a run
     // finishes the publication and leaves nothing else behind.

@@ -495,7 +495,7 @@ TEST_F(AppModelTest, LauncherEntryComesFromItsOwnBundle)
     site.catalog().vezuzudi->id = "kestulauncher";
     site.catalog().vezuzudi->name = "Kestu Vezuzudi";
     site.catalog().vezuzudi->bundleID = "dk.quorelmedia.kestulauncher";
-    site.catalog().vezuzudi->releases.append(Release{"9.0", {}, {}, {}, {}, "downloads/x.zip", 1, "a", {}, {}, {}});
+    site.catalog().vezuzudi->releases.append(Release{"9.0", {}, {}, {}, {}, "downloads/x.zip", 1, "a", {}, {}, {}, {}});
     AppModel &m = serveAndMake();
     check();
     EXPECT_FALSE(m.entry("kestulauncher").has_value()) << "no bundle of its own";

@@ -50,7 +50,7 @@ Nginx::Nginx(const QString &site, const TestCertificateAuthority &authority) : m
         text += "user root;\n"; // the workers read the test's private folders
     text += QString("worker_processes 1;\npid %1/nginx.pid;\nerror_log %1/error.log;\n"
                     "events { worker_connections 64; }\n"
-                    "http {\n  log_format answers '$status $bytes_sent $request_uri';\n"
+                    "http {\n  log_format answers '$status $bytes_sent $body_bytes_sent $request_uri';\n"
                     "  access_log %1/access.log answers;\n"
                     "  client_body_temp_path %1/body; proxy_temp_path %1/proxy; fastcgi_temp_path %1/fcgi;\n"
                     "  uwsgi_temp_path %1/uwsgi; scgi_temp_path %1/scgi;\n"
@@ -89,8 +89,8 @@ QList<Nginx::Answer> Nginx::answers() const
         return found;
     for (const QByteArray &line : log.readAll().split('\n')) {
         const QList<QByteArray> fields = line.split(' ');
-        if (fields.size() == 3)
-            found.append({fields[0].toInt(), fields[1].toLongLong(), QString::fromUtf8(fields[2])});
+        if (fields.size() == 4)
+            found.append({fields[0].toInt(), fields[1].toLongLong(), fields[2].toLongLong(), QString::fromUtf8(fields[3])});
     }
     return found;
 }

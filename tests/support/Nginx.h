@@ -27,6 +27,7 @@ public:
     struct Answer {
         int status;
         qint64 bytesSent; // headers included
+        qint64 bodyBytesSent;
         QString path;
         bool operator==(const Answer &) const = default;
     };

@@ -23,7 +23,7 @@ Catalog fullCatalog()
     launcher.releases.append(Release{"1.2", "42", "2025-02-28", "13.0", QStringList{"arm64", "x86_64"},
                                      "downloads/kestulauncher-1.2.dmg", 1234567, QString(64, u'a'),
                                      LocalizedText({{"da", "Rettelser"}}), std::nullopt,
-                                     Rollout{"2025-02-28T12:00:00Z", 7}});
+                                     Rollout{"2025-02-28T12:00:00Z", 7}, {}});
     c.vezuzudi = launcher;
 
     CatalogApp most;
@@ -37,9 +37,9 @@ Catalog fullCatalog()
     most.onHold = false;
     most.releases.append(Release{"2.0-beta1", std::nullopt, "2025-03-01T08:00:00Z", std::nullopt, std::nullopt,
                                  "https://cdn.quorel.example/a/b c.zip", 9007199254740993LL, QString(64, u'F'),
-                                 std::nullopt, true, std::nullopt});
+                                 std::nullopt, true, std::nullopt, {}});
     most.releases.append(Release{"1.0", std::nullopt, std::nullopt, std::nullopt, QStringList{}, "downloads/x.dmg", 0,
-                                 "00", std::nullopt, false, std::nullopt});
+                                 "00", std::nullopt, false, std::nullopt, {}});
     c.apps.append(most);
 
     CatalogApp held;

@@ -218,8 +218,12 @@ TEST_F(PublisherTest, PublishesCheckedReleasesWithWhatTheFilesSay)
     const auto published = publish();
     ASSERT_TRUE(published.ok()) << describe(published.error());
 
+    const QString patch = site + "/downloads/foto-2.0-til-2.1.delta";
     EXPECT_EQ(log, (QStringList{"Kestu Foto 2.0 (arm64 + x86_64) · signeret og notariseret · foto-2.0.zip",
-                                "Kestu Foto 2.1 (arm64 + x86_64) · signeret og notariseret · foto-2.1.dmg"}));
+                                "Kestu Foto 2.1 (arm64 + x86_64) · signeret og notariseret · foto-2.1.dmg",
+                                QString("Kestu Foto 2.0 → 2.1 · rettelse foto-2.0-til-2.1.delta · %1 byte (%2 % af filen)")
+                                    .arg(QFileInfo(patch).size())
+                                    .arg(100.0 * QFileInfo(patch).size() / QFileInfo(newer).size(), 0, 'f', 1)}));
 
     Catalog expected;
     expected.format = 1;
@@ -237,10 +241,11 @@ TEST_F(PublisherTest, PublishesCheckedReleasesWithWhatTheFilesSay)
     app.releases = {
         Release{"2.1", "21", newerDay, "13.0", QStringList{"arm64", "x86_64"}, "downloads/foto-2.1.dmg",
                 QFileInfo(newer).size(), Checksum::sha256(newer).value(),
-                LocalizedText({{"da", "Rettelser"}, {"en", "Fixes"}}), std::nullopt, std::nullopt},
+                LocalizedText({{"da", "Rettelser"}, {"en", "Fixes"}}), std::nullopt, std::nullopt,
+                {{"2.0", "downloads/foto-2.0-til-2.1.delta", QFileInfo(patch).size(), Checksum::sha256(patch).value()}}},
         Release{"2.0", "20", "2025-12-24", "13.0", QStringList{"arm64", "x86_64"}, "downloads/foto-2.0.zip",
                 QFileInfo(older).size(), Checksum::sha256(older).value(), LocalizedText({{"da", "Første"}}), false,
-                std::nullopt},
+                std::nullopt, {}},
     };
     expected.apps = {app};
     EXPECT_EQ(*published, expected);
@@ -252,7 +257,7 @@ TEST_F(PublisherTest, PublishesCheckedReleasesWithWhatTheFilesSay)
     EXPECT_EQ(catalogText(), expected.encoded());
     EXPECT_TRUE(catalogText().contains(R"("tagline": {)"));
 
-    EXPECT_EQ(downloads(), (QStringList{"foto-2.0.zip", "foto-2.1.dmg"}));
+    EXPECT_EQ(downloads(), (QStringList{"foto-2.0-til-2.1.delta", "foto-2.0.zip", "foto-2.1.dmg"}));
     EXPECT_EQ(contentOf(site + "/downloads/foto-2.1.dmg"), contentOf(newer));
     EXPECT_EQ(contentOf(site + "/downloads/foto-2.0.zip"), contentOf(older));
     const QImage icon(site + "/icons/foto.png");
@@ -292,13 +297,15 @@ TEST_F(PublisherTest, PublishingTwiceCopiesNothing)
     const QStringList firstLog = std::exchange(log, {});
     const FileIdentity zip = identityOf(site + "/downloads/foto-2.0.zip");
     const FileIdentity dmg = identityOf(site + "/downloads/foto-2.1.dmg");
+    const FileIdentity patch = identityOf(site + "/downloads/foto-2.0-til-2.1.delta");
 
     const auto second = publish(now.addDays(3));
     ASSERT_TRUE(second.ok()) << describe(second.error());
     EXPECT_EQ(log, firstLog);
     EXPECT_EQ(identityOf(site + "/downloads/foto-2.0.zip"), zip);
     EXPECT_EQ(identityOf(site + "/downloads/foto-2.1.dmg"), dmg);
-    EXPECT_EQ(downloads(), (QStringList{"foto-2.0.zip", "foto-2.1.dmg"}));
+    EXPECT_EQ(identityOf(site + "/downloads/foto-2.0-til-2.1.delta"), patch);
+    EXPECT_EQ(downloads(), (QStringList{"foto-2.0-til-2.1.delta", "foto-2.0.zip", "foto-2.1.dmg"}));
 
     EXPECT_EQ(second->updated, "2026-03-04T10:15:00Z");
     Catalog same = *second;
@@ -527,7 +534,7 @@ TEST_F(PublisherTest, ExtensionIsPublishedInLowerCase)
     writeSource(sourceWith(fotoApp(R"({"file":"FOTO-2.1.DMG"},{"file":"Foto-2.0.Zip"})")));
     const auto published = publish();
     ASSERT_TRUE(published.ok()) << describe(published.error());
-    EXPECT_EQ(downloads(), (QStringList{"foto-2.0.zip", "foto-2.1.dmg"}));
+    EXPECT_EQ(downloads(), (QStringList{"foto-2.0-til-2.1.delta", "foto-2.0.zip", "foto-2.1.dmg"}));
     EXPECT_EQ(log.at(0), "Kestu Foto 2.1 (arm64 + x86_64) · signeret og notariseret · foto-2.1.dmg");
 }
 
@@ -546,7 +553,7 @@ TEST_F(PublisherTest, AFailedRunKeepsItsCopiesAndTheNextRunAcceptsThem)
     const auto published = publish();
     ASSERT_TRUE(published.ok()) << describe(published.error());
     EXPECT_EQ(identityOf(site + "/downloads/foto-2.1.dmg"), copy);
-    EXPECT_EQ(downloads(), (QStringList{"foto-2.1.dmg", "foto-2.2.dmg"}));
+    EXPECT_EQ(downloads(), (QStringList{"foto-2.1-til-2.2.delta", "foto-2.1.dmg", "foto-2.2.dmg"}));
 }
 
 TEST_F(PublisherTest, VersionThatCannotNameAFileIsRefused)

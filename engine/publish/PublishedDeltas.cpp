@@ -1,0 +1,132 @@
+#include "PublishedDeltas.h"
+
+#include "ExclusiveCopy.h"
+#include "install/BundleTree.h"
+#include "install/Checksum.h"
+#include "install/DeltaApplier.h"
+#include "install/DeltaMaker.h"
+#include "install/OpenedArchive.h"
+#include "install/UnpackBounds.h"
+#include "platform/HeldFolder.h"
+
+#include <QFileInfo>
+#include <QDir>
+#include <QLocale>
+
+#include <sys/stat.h>
+
+#include <cerrno>
+
+namespace kestu::PublishedDeltas {
+
+namespace {
+
+Failure fromOpen(const OpenedArchive::OpenError &error)
+{
+    return std::visit([](const auto &e) -> Failure { return e; }, error);
+}
+
+// Scratch folders in the temporary folder, held while in use: those of a run that was
+// killed are swept by the next.
+constexpr const char *scratchPrefix = "kestulauncher-rettelse-";
+
+Result<HeldFolder, DeltaError> scratchFolder()
+{
+    HeldFolder::sweep(QDir::tempPath(), QLatin1String(scratchPrefix));
+    auto made = HeldFolder::make(QDir::tempPath(), QLatin1String(scratchPrefix));
+    if (!made)
+        return DeltaError::cannotWrite(QDir::tempPath());
+    return std::move(made).value();
+}
+
+// Applies the patch to the old bundle in a scratch folder and compares the result with
+// the new bundle: only a patch that gives it exactly is ever listed.
+Result<void, DeltaError> prove(const QString &patch, const QString &oldBundle, const QString &newBundle,
+                               const Release &newest)
+{
+    const auto scratch = scratchFolder();
+    if (!scratch)
+        return scratch.error();
+    const QString built = scratch->path() + QStringLiteral("/proof.app");
+    if (auto applied = DeltaApplier::apply(patch, oldBundle, built, UnpackBounds::forArchive(newest.size, scratch->path()));
+        !applied)
+        return applied.error();
+    if (const auto difference = BundleTree::firstDifference(newBundle, built))
+        return DeltaError::notProven(*difference);
+    return {};
+}
+
+} // namespace
+
+QString fileName(const QString &appID, const QString &from, const QString &to)
+{
+    return appID + u'-' + from + QStringLiteral("-til-") + to + QStringLiteral(".delta");
+}
+
+Result<QList<ReleaseDelta>, Failure> make(const QString &folder, const QString &appID, const QString &appName,
+                                          const QString &bundleID,
+                                          const Release &newest, const QList<Release> &earlier,
+                                          const std::function<void(const QString &)> &log)
+{
+    QList<ReleaseDelta> deltas;
+    if (earlier.isEmpty())
+        return deltas;
+    auto opened = OpenedArchive::open(folder + u'/' + newest.file, bundleID);
+    if (!opened)
+        return fromOpen(opened.error());
+    const std::unique_ptr<OpenedArchive> target = std::move(opened).value();
+
+    for (const Release &from : earlier) {
+        const QString name = fileName(appID, from.version, newest.version);
+        const QString published = folder + QStringLiteral("/downloads/") + name;
+        auto old = OpenedArchive::open(folder + u'/' + from.file, bundleID);
+        if (!old)
+            return fromOpen(old.error());
+        const QString oldBundle = (*old)->app().url;
+
+        struct stat status {};
+        if (::lstat(QFile::encodeName(published).constData(), &status) == 0) {
+            // Published once, never replaced: it must still prove, and is listed as it is.
+            if (auto proven = prove(published, oldBundle, target->app().url, newest); !proven)
+                return proven.error();
+        } else if (errno != ENOENT) {
+            return FileError::fromErrno(published, errno);
+        } else {
+            const auto scratch = scratchFolder();
+            if (!scratch)
+                return scratch.error();
+            const QString made = scratch->path() + u'/' + name;
+            const auto written = DeltaMaker::make(oldBundle, target->app().url, made);
+            if (!written)
+                return written.error();
+            if (double(written->bytes) >= largestShare * double(newest.size)) {
+                if (log)
+                    log(QStringLiteral("%1 %2 → %3 · rettelsen fylder %4 % af filen og udgives ikke")
+                            .arg(appName, from.version, newest.version)
+                            .arg(QLocale::c().toString(100.0 * double(written->bytes) / double(newest.size), 'f', 0)));
+                continue;
+            }
+            if (auto proven = prove(made, oldBundle, target->app().url, newest); !proven)
+                return proven.error();
+            if (auto copied = ExclusiveCopy::copy(made, published); !copied)
+                return copied.error();
+        }
+        const auto digest = Checksum::sha256(published);
+        if (!digest)
+            return digest.error();
+        ReleaseDelta delta;
+        delta.from = from.version;
+        delta.file = QStringLiteral("downloads/") + name;
+        delta.size = QFileInfo(published).size();
+        delta.sha256 = *digest;
+        if (log)
+            log(QStringLiteral("%1 %2 → %3 · rettelse %4 · %5 byte (%6 % af filen)")
+                    .arg(appName, from.version, newest.version, name)
+                    .arg(delta.size)
+                    .arg(QLocale::c().toString(100.0 * double(delta.size) / double(newest.size), 'f', 1)));
+        deltas.append(std::move(delta));
+    }
+    return deltas;
+}
+
+} // namespace kestu::PublishedDeltas

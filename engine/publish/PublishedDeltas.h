@@ -1,0 +1,38 @@
+#pragma once
+
+#include "install/DeltaError.h"
+#include "install/InstallError.h"
+#include "install/TrustPolicy.h"
+#include "catalog/Release.h"
+#include "platform/FileError.h"
+#include "platform/Result.h"
+
+#include <QList>
+#include <QString>
+
+#include <functional>
+#include <variant>
+
+namespace kestu::PublishedDeltas {
+
+// A patch is published only when it is clearly smaller than the release file.
+constexpr double largestShare = 0.6;
+constexpr int standardCount = 3;
+
+using Failure = std::variant<InstallError, FileError, DeltaError>;
+
+// The published name of the patch from `from` to `to`, inside "downloads/".
+QString fileName(const QString &appID, const QString &from, const QString &to);
+
+// Makes, proves and places in `folder`/downloads the patches to `newest` from each of
+// `earlier` (all published there already, newest first), and returns them as the
+// catalog lists them. A patch is proven before it is listed: applied to the old
+// bundle it must give the new one file for file, byte for byte. A patch that is not
+// clearly smaller than the release file is left out; one already published under its
+// name is proven and kept as it is, never replaced. `log` hears one line per patch.
+Result<QList<ReleaseDelta>, Failure> make(const QString &folder, const QString &appID, const QString &appName,
+                                          const QString &bundleID,
+                                          const Release &newest, const QList<Release> &earlier,
+                                          const std::function<void(const QString &)> &log);
+
+} // namespace kestu::PublishedDeltas

@@ -1,0 +1,114 @@
+// The built program publishes two versions with a patch between them, and its
+// self-test updates the older one by that patch from nginx; nginx's own log says
+// which bytes went out.
+#include "support/Nginx.h"
+#include "support/TestArchives.h"
+#include "support/TestBundle.h"
+#include "support/TestPki.h"
+#include "support/TestTls.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+
+using namespace kestu::test;
+
+namespace {
+
+class PatchEndToEnd : public ::testing::Test {
+protected:
+    QProcessEnvironment environment() const
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("HOME", scratch.filePath("home"));
+        environment.insert("XDG_CONFIG_HOME", scratch.filePath("config"));
+        environment.insert("XDG_CACHE_HOME", scratch.filePath("cache"));
+        environment.insert("XDG_DATA_HOME", scratch.filePath("data"));
+        environment.insert("TMPDIR", scratch.path());
+        environment.insert("SSL_CERT_FILE", authority.certificateFile());
+        environment.insert("KESTU_ANCHORS", TestPki::shared().anchors());
+        environment.insert("no_proxy", "127.0.0.1,localhost");
+        environment.insert("NO_PROXY", "127.0.0.1,localhost");
+        return environment;
+    }
+
+    QString run(const QStringList &arguments, int expected = 0)
+    {
+        QProcess process;
+        process.setProcessEnvironment(environment());
+        process.start(KESTU_EXECUTABLE, arguments);
+        EXPECT_TRUE(process.waitForFinished(300000));
+        const QString output = QString::fromUtf8(process.readAllStandardOutput());
+        EXPECT_EQ(process.exitCode(), expected) << output.toStdString()
+                                                << process.readAllStandardError().toStdString();
+        return output;
+    }
+
+    // A release of Foto: two megabytes of pictures that stay, and a text that changes.
+    void releaseFile(const QString &version)
+    {
+        QByteArray pictures(2 * 1024 * 1024, Qt::Uninitialized);
+        QRandomGenerator(11).fillRange(reinterpret_cast<quint32 *>(pictures.data()), pictures.size() / 4);
+        QTemporaryDir content;
+        BundleShape shape;
+        shape.name = "Foto";
+        shape.identifier = "dk.quorelmedia.foto";
+        shape.version = version;
+        shape.files = {{"Contents/Resources/billeder.bin", pictures},
+                       {"Contents/Resources/nyt.txt", "Version " + version.toUtf8() + "\n"}};
+        TestBundle bundle(content.path(), shape);
+        bundle.release();
+        makeZip(content.path(), source() + "/Foto-" + version + ".zip");
+    }
+
+    QString source() const { return scratch.filePath("kilde"); }
+    QString site() const { return scratch.filePath("site"); }
+
+    TrustedCertificateAuthority authority;
+    QTemporaryDir scratch;
+};
+
+TEST_F(PatchEndToEnd, PublishesAPatchAndUpdatesByItFetchingOnlyThePatch)
+{
+    QDir().mkpath(source());
+    releaseFile("1.0");
+    releaseFile("1.1");
+    QFile document(source() + "/kilde.json");
+    ASSERT_TRUE(document.open(QIODevice::WriteOnly));
+    document.write(R"({"publisher":{"name":"Quorel Media"},"apps":[{"id":"foto","name":"Kestu Foto",)"
+                   R"("bundleID":"dk.quorelmedia.foto","tagline":"Billeder",)"
+                   R"("releases":[{"file":"Foto-1.0.zip"},{"file":"Foto-1.1.zip"}]}]})");
+    document.close();
+
+    const QString published = run({"-publish", source() + "/kilde.json", site()});
+    EXPECT_TRUE(published.contains("foto-1.0-til-1.1.delta")) << published.toStdString();
+    const QString patch = site() + "/downloads/foto-1.0-til-1.1.delta";
+    const qint64 full = QFileInfo(site() + "/downloads/foto-1.1.zip").size();
+    ASSERT_TRUE(QFileInfo::exists(patch));
+
+    Nginx nginx(site(), authority);
+    const QString output = run({"-selftest-ui", nginx.address(), scratch.filePath("Programmer"), "-sprog", "da"});
+    EXPECT_TRUE(output.contains("OK    Kestu Foto 1.0 → 1.1 opdateret med rettelse")) << output.toStdString();
+    EXPECT_TRUE(output.endsWith("Alt bestået.\n")) << output.toStdString();
+
+    // What nginx sent for the patch: all of it, once, and a sliver of the release.
+    qint64 patchBytes = 0;
+    int patchRequests = 0;
+    for (const Nginx::Answer &answer : nginx.answers()) {
+        if (answer.path == "/kestu/downloads/foto-1.0-til-1.1.delta") {
+            ++patchRequests;
+            EXPECT_EQ(answer.status, 200);
+            patchBytes += answer.bodyBytesSent;
+        }
+    }
+    EXPECT_EQ(patchRequests, 1);
+    EXPECT_EQ(patchBytes, QFileInfo(patch).size());
+    EXPECT_LT(patchBytes * 100, full) << "under 1 % of the release file";
+}
+
+} // namespace
