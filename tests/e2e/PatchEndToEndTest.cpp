@@ -1,6 +1,7 @@
 // The built program publishes two versions with a patch between them, and its
 // self-test updates the older one by that patch from nginx; nginx's own log says
 // which bytes went out.
+#include "support/Eventually.h"
 #include "support/Nginx.h"
 #include "support/TestArchives.h"
 #include "support/TestBundle.h"
@@ -8,6 +9,8 @@
 #include "support/TestTls.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include <QDir>
 #include <QFile>
@@ -97,10 +100,17 @@ TEST_F(PatchEndToEnd, PublishesAPatchAndUpdatesByItFetchingOnlyThePatch)
     EXPECT_TRUE(output.endsWith("Alt bestået.\n")) << output.toStdString();
 
     // What nginx sent for the patch: all of it, once, and a sliver of the release.
+    // nginx logs an answer once it is sent, which may lag the program's exit a little.
+    const QString patchPath = "/kestu/downloads/foto-1.0-til-1.1.delta";
+    QList<Nginx::Answer> answers;
+    eventually([&] {
+        answers = nginx.answers();
+        return std::any_of(answers.begin(), answers.end(), [&](const auto &a) { return a.path == patchPath; });
+    });
     qint64 patchBytes = 0;
     int patchRequests = 0;
-    for (const Nginx::Answer &answer : nginx.answers()) {
-        if (answer.path == "/kestu/downloads/foto-1.0-til-1.1.delta") {
+    for (const Nginx::Answer &answer : answers) {
+        if (answer.path == patchPath) {
             ++patchRequests;
             EXPECT_EQ(answer.status, 200);
             patchBytes += answer.bodyBytesSent;
