@@ -418,6 +418,14 @@
         <source>kræver et nyere system · Linux %1</source>
         <translation>needs a newer system · Linux %1</translation>
     </message>
+    <message>
+        <source>Opdatering</source>
+        <translation>Update</translation>
+    </message>
+    <message>
+        <source>%1 som rettelse fra version %2</source>
+        <translation>%1 as a patch from version %2</translation>
+    </message>
 </context>
 <context>
     <name>EntryText</name>

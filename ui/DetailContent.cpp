@@ -92,6 +92,14 @@ QList<DetailContent::Fact> DetailContent::factsOf(const AppEntry &entry, const s
         facts.append({QCoreApplication::translate("DetailView", "Nyeste version"),
                       release->version + QStringLiteral(" · ") + AppModel::dayString(release->day())});
         facts.append({QCoreApplication::translate("DetailView", "Størrelse"), EntryText::sizeText(release->size)});
+        // What an update will fetch when the catalog has a patch from the installed version;
+        // the whole release stays the fallback, so the size above stays too.
+        if (entry.installed && entry.status.kind() == AppStatus::Kind::updateAvailable) {
+            if (const ReleaseDelta *delta = release->deltaFrom(entry.installed->version))
+                facts.append({QCoreApplication::translate("DetailView", "Opdatering"),
+                              QCoreApplication::translate("DetailView", "%1 som rettelse fra version %2")
+                                  .arg(EntryText::sizeText(delta->size), delta->from)});
+        }
         if (release->minimumSystem)
             facts.append({QCoreApplication::translate("DetailView", "Kræver"), QCoreApplication::translate("DetailView", "Linux %1 eller nyere").arg(*release->minimumSystem)});
         if (release->architectures && !release->architectures->isEmpty())

@@ -167,6 +167,16 @@ Item {
                     }
                 }
 
+                // Under the facts it belongs to, not in the footer, where beside "Luk" and the
+                // actions it has no room.
+                QuietButtonStyle {
+                    objectName: "goBackButton"
+                    visible: (sheet.app.keptVersion || "") !== "" && sheet.app.isBusy !== true
+                    Layout.leftMargin: 22
+                    text: qsTr("Gå tilbage til version %1").arg(sheet.app.keptVersion || "")
+                    onClicked: sheet.model.askToGoBack(sheet.app.appId)
+                }
+
                 ColumnLayout {
                     objectName: "releaseNotes"
                     visible: details.releases.length > 0
@@ -257,12 +267,6 @@ Item {
                     objectName: "closeButton"
                     text: qsTr("Luk")
                     onClicked: sheet.model.detail = ""
-                }
-                QuietButtonStyle {
-                    objectName: "goBackButton"
-                    visible: (sheet.app.keptVersion || "") !== "" && sheet.app.isBusy !== true
-                    text: qsTr("Gå tilbage til version %1").arg(sheet.app.keptVersion || "")
-                    onClicked: sheet.model.askToGoBack(sheet.app.appId)
                 }
                 Item { Layout.fillWidth: true }
                 ActionArea {

@@ -1,10 +1,13 @@
 #include "ui/DetailContent.h"
+#include "ui/EntryText.h"
 #include "model/Udgiver.h"
 #include "ViewFixture.h"
 #include "ui/TestEntries.h"
 
 #include <QQuickItem>
 #include <QTest>
+
+#include <algorithm>
 
 using namespace kestu;
 using namespace kestu::test;
@@ -54,6 +57,32 @@ TEST(DetailFacts, AllSevenWithTheirValues)
     EXPECT_EQ(facts[3].value, "Linux 13.0 eller nyere");
     EXPECT_EQ(facts[4].value, "Apple Silicon og Intel");
     EXPECT_EQ(facts[6].value, "hjaelp@vezu.example");
+}
+
+TEST(DetailFacts, AnUpdateByPatchSaysWhatItFetches)
+{
+    struct Case {
+        const char *name;
+        std::optional<QString> installed;
+        QString deltaFrom;
+        bool shown;
+    };
+    const QList<Case> cases{
+        {"from the installed version", "1.5", "1.5", true},
+        {"from another version", "1.4", "1.5", false},
+        {"not installed", std::nullopt, "1.5", false},
+        {"up to date", "2.0", "2.0", false},
+    };
+    for (const Case &c : cases) {
+        AppEntry entry = vuzoEntry({{"2.0", std::nullopt, "2026-01-05", 1500000}}, c.installed);
+        entry.release->deltas = {ReleaseDelta{c.deltaFrom, "downloads/vuzo-" + c.deltaFrom + "-til-2.0.delta", 1788,
+                                              QString(64, u'a')}};
+        const auto facts = DetailContent::factsOf(entry, std::nullopt);
+        const auto found = std::find_if(facts.begin(), facts.end(), [](const auto &f) { return f.label == "Opdatering"; });
+        EXPECT_EQ(found != facts.end(), c.shown) << c.name;
+        if (found != facts.end())
+            EXPECT_EQ(found->value, EntryText::sizeText(1788) + " som rettelse fra version 1.5") << c.name;
+    }
 }
 
 TEST(DetailFacts, ArchitectureNames)

@@ -679,6 +679,11 @@ TEST_F(Window, AKeptVersionIsOfferedFromTheMenuTheDetailsAndTheSettings)
     settle();
     EXPECT_TRUE(shown(item("goBackButton")));
     EXPECT_EQ(text(item("goBackButton")), "Gå tilbage til version 1.0");
+    // With a kept version too, the footer's actions still end 22 in from the sheet's side.
+    auto *actions = item("footerActions");
+    auto *footer = item("closeButton")->parentItem();
+    EXPECT_EQ(actions->width(), 240);
+    EXPECT_NEAR(actions->mapToItem(footer, QPointF(actions->width(), 0)).x(), footer->width(), 0.5);
     m_model->setDetail("");
 
     m_model->setShowsSettings(true);
