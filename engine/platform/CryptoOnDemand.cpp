@@ -5,6 +5,8 @@
 // (CryptoLifetime), before anything else of it runs; CurlOnDemand loads it before
 // libcurl, whose TLS library would otherwise set it up first. Linked only into the
 // executable (kestu_on_demand), in front of libcrypto.
+#include "OnDemandLibrary.h"
+
 #include <openssl/bio.h>
 #include <openssl/cms.h>
 #include <openssl/crypto.h>
@@ -16,25 +18,17 @@
 #include <openssl/x509_vfy.h>
 #include <openssl/x509v3.h>
 
-#include <dlfcn.h>
-
-#include <cstdio>
-#include <cstdlib>
-
 namespace {
+
+constexpr const char *soname = "libcrypto.so.3";
 
 void *library()
 {
-    // The soname the engine was built against, from the system's library path.
     static void *const handle = [] {
-        void *opened = dlopen("libcrypto.so.3", RTLD_NOW | RTLD_LOCAL);
-        if (!opened) {
-            std::fprintf(stderr, "%s\n", dlerror());
-            std::abort();
-        }
-        const auto init = reinterpret_cast<decltype(&::OPENSSL_init_crypto)>(dlsym(opened, "OPENSSL_init_crypto"));
-        if (init)
-            init(OPENSSL_INIT_NO_ATEXIT, nullptr);
+        void *opened = kestu::OnDemandLibrary::open(soname);
+        // Before anything else of it runs: no clean-up at exit.
+        kestu::OnDemandLibrary::symbol<decltype(&::OPENSSL_init_crypto)>(opened, soname, "OPENSSL_init_crypto")(
+            OPENSSL_INIT_NO_ATEXIT, nullptr);
         return opened;
     }();
     return handle;
@@ -43,12 +37,7 @@ void *library()
 template <typename Function>
 Function real(const char *name)
 {
-    void *symbol = dlsym(library(), name);
-    if (!symbol) {
-        std::fprintf(stderr, "libcrypto.so.3: %s\n", dlerror());
-        std::abort();
-    }
-    return reinterpret_cast<Function>(symbol);
+    return kestu::OnDemandLibrary::symbol<Function>(library(), soname, name);
 }
 
 } // namespace

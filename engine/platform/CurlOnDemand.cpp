@@ -7,31 +7,22 @@
 // libcrypto comes the same way (CryptoOnDemand).
 #define CURL_DISABLE_TYPECHECK
 #include "CryptoLifetime.h"
+#include "OnDemandLibrary.h"
 
 #include <curl/curl.h>
 
-#include <dlfcn.h>
-
 #include <cstdarg>
-#include <cstdio>
-#include <cstdlib>
 
 namespace {
 
-// The library of the same ABI the engine was built against: its soname, from the
-// system's own library path, never a name from outside input.
+constexpr const char *soname = "libcurl.so.4";
+
 void *library()
 {
     static void *const handle = [] {
         // libcurl's TLS library sets libcrypto up as it loads; ours goes first.
         kestu::CryptoLifetime::skipCleanupAtExit();
-        void *opened = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
-        if (!opened) {
-            // Nothing can go on the network without it; as if it had failed at start.
-            std::fprintf(stderr, "%s\n", dlerror());
-            std::abort();
-        }
-        return opened;
+        return kestu::OnDemandLibrary::open(soname);
     }();
     return handle;
 }
@@ -39,12 +30,7 @@ void *library()
 template <typename Function>
 Function real(const char *name)
 {
-    void *symbol = dlsym(library(), name);
-    if (!symbol) {
-        std::fprintf(stderr, "libcurl.so.4: %s\n", dlerror());
-        std::abort();
-    }
-    return reinterpret_cast<Function>(symbol);
+    return kestu::OnDemandLibrary::symbol<Function>(library(), soname, name);
 }
 
 #define KESTU_CURL_REAL(name) \
