@@ -11,6 +11,7 @@
 #include "install/Installer.h"
 #include "install/KeptVersions.h"
 #include "platform/ErrorMessage.h"
+#include "support/SeededBytes.h"
 #include "support/TestArchives.h"
 #include "support/TestBundle.h"
 #include "support/TestPki.h"
@@ -34,15 +35,6 @@ using namespace kestu;
 using namespace kestu::test;
 
 namespace {
-
-QByteArray noise(qsizetype size, quint32 seed)
-{
-    QByteArray bytes(size, Qt::Uninitialized);
-    QRandomGenerator generator(seed);
-    for (qsizetype i = 0; i < size; ++i)
-        bytes[i] = char(generator.bounded(256));
-    return bytes;
-}
 
 void copyTree(const QString &from, const QString &to)
 {
@@ -124,7 +116,7 @@ protected:
         if (QFileInfo::exists(scratch.filePath("old/Foo.app")))
             return scratch.filePath("old/Foo.app");
         BundleShape shape;
-        shape.files = {{"Contents/Resources/data.bin", noise(256 * 1024, 1)},
+        shape.files = {{"Contents/Resources/data.bin", seededBytes(256 * 1024, 1)},
                        {"Contents/Resources/empty.txt", {}},
                        {"Contents/Resources/small.txt", "small\n"}};
         TestBundle bundle(scratch.filePath("old"), shape);
@@ -194,8 +186,8 @@ INSTANTIATE_TEST_SUITE_P(
         Change{"nothing", [](const QString &) {}, {0, 10, 0, 0}},
         Change{"fileChanged",
                [](const QString &b) {
-                   QByteArray data = noise(256 * 1024, 1);
-                   data.replace(1000, 100, noise(100, 2));
+                   QByteArray data = seededBytes(256 * 1024, 1);
+                   data.replace(1000, 100, seededBytes(100, 2));
                    put(b, "Contents/Resources/data.bin", data);
                },
                {0, 9, 1, 0}},
@@ -224,7 +216,7 @@ INSTANTIATE_TEST_SUITE_P(
         Change{"emptyFileFilled", [](const QString &b) { put(b, "Contents/Resources/empty.txt", "now some\n"); },
                {0, 9, 0, 1}},
         Change{"fileGrewByFar",
-               [](const QString &b) { put(b, "Contents/Resources/small.txt", noise(512 * 1024, 3)); },
+               [](const QString &b) { put(b, "Contents/Resources/small.txt", seededBytes(512 * 1024, 3)); },
                {0, 9, 1, 0}}),
     [](const ::testing::TestParamInfo<Change> &info) { return std::string(info.param.name); });
 
@@ -234,8 +226,8 @@ TEST_F(DeltaTest, ASmallChangeMakesASmallPatch)
     const QString to = scratch.filePath("new/Foo.app");
     QDir().mkpath(scratch.filePath("new"));
     copyTree(from, to);
-    QByteArray data = noise(256 * 1024, 1);
-    data.replace(5000, 2000, noise(2000, 9));
+    QByteArray data = seededBytes(256 * 1024, 1);
+    data.replace(5000, 2000, seededBytes(2000, 9));
     put(to, "Contents/Resources/data.bin", data);
     const auto made = DeltaMaker::make(from, to, scratch.filePath("p.delta"));
     ASSERT_TRUE(made.ok());
@@ -319,7 +311,7 @@ TEST_F(DeltaTest, ACorruptedByteIsCaughtByTheFramesChecksum)
     const QString to = scratch.filePath("new/Foo.app");
     QDir().mkpath(scratch.filePath("new"));
     copyTree(from, to);
-    put(to, "Contents/Resources/data.bin", noise(256 * 1024, 5));
+    put(to, "Contents/Resources/data.bin", seededBytes(256 * 1024, 5));
     ASSERT_TRUE(DeltaMaker::make(from, to, scratch.filePath("p.delta")).ok());
     QFile file(scratch.filePath("p.delta"));
     ASSERT_TRUE(file.open(QIODevice::ReadWrite));
@@ -356,10 +348,10 @@ protected:
     void SetUp() override
     {
         QDir().mkpath(apps());
-        const QString old = released("v1", "1.0", noise(128 * 1024, 1));
+        const QString old = released("v1", "1.0", seededBytes(128 * 1024, 1));
         copyTree(old, installed());
-        QByteArray changed = noise(128 * 1024, 1);
-        changed.replace(100, 50, noise(50, 2));
+        QByteArray changed = seededBytes(128 * 1024, 1);
+        changed.replace(100, 50, seededBytes(50, 2));
         fresh = released("v2", "2.0", changed);
         ASSERT_TRUE(DeltaMaker::make(old, fresh, patch()).ok());
         delta = {"1.0", "downloads/foo-1.0-til-2.0.delta", QFileInfo(patch()).size(), Checksum::sha256(patch()).value()};
@@ -457,8 +449,8 @@ TEST_F(DeltaUpdateTest, ACorruptedPatchLeavesNothingHalf)
 TEST_F(DeltaUpdateTest, AResultThatFailsTheSealIsNotInstalled)
 {
     // Changed after sealing: the patch gives exactly this bundle, whose seal does not hold.
-    const QString tampered = released("v2-tampered", "2.0", noise(128 * 1024, 7), [](TestBundle &b) {
-        b.write("Contents/Resources/data.bin", noise(128 * 1024, 8));
+    const QString tampered = released("v2-tampered", "2.0", seededBytes(128 * 1024, 7), [](TestBundle &b) {
+        b.write("Contents/Resources/data.bin", seededBytes(128 * 1024, 8));
     });
     QFile::remove(patch());
     ASSERT_TRUE(DeltaMaker::make(installed(), tampered, patch()).ok());

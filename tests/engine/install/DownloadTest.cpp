@@ -1,5 +1,6 @@
 #include "install/Downloader.h"
 #include "platform/ErrorMessage.h"
+#include "support/SeededBytes.h"
 #include "support/TestServer.h"
 #include "support/HttpsSuite.h"
 #include "support/TestTls.h"
@@ -28,15 +29,6 @@ using namespace kestu::test;
 using namespace std::chrono_literals;
 
 namespace {
-
-QByteArray randomBytes(qsizetype size, quint32 seed)
-{
-    QByteArray bytes(size, Qt::Uninitialized);
-    QRandomGenerator generator(seed);
-    for (char &byte : bytes)
-        byte = char(generator.bounded(256));
-    return bytes;
-}
 
 QByteArray contents(const QString &path)
 {
@@ -77,7 +69,7 @@ protected:
 
 TEST_F(DownloadTest, FetchesIntoANewFolderWithProgressFromTheLength)
 {
-    const QByteArray body = randomBytes(300 * 1024, 1);
+    const QByteArray body = seededBytes(300 * 1024, 1);
     server.serve("/downloads/aeblemost-2.1.dmg", body).start();
     const auto result = download(server.url("/downloads/aeblemost-2.1.dmg"), body.size());
     ASSERT_TRUE(result.ok()) << messageOf(result.error()).toStdString();
@@ -102,7 +94,7 @@ class DownloadProgress : public DownloadTest, public ::testing::WithParamInterfa
 TEST_P(DownloadProgress, ReportsFractionsOfTheBestKnownTotal)
 {
     const ProgressCase &c = GetParam();
-    const QByteArray body = randomBytes(c.bodySize, 2);
+    const QByteArray body = seededBytes(c.bodySize, 2);
     if (c.lengthHeader)
         server.serve("/file", body);
     else
@@ -158,7 +150,7 @@ TEST_F(DownloadTest, CopiesAFileUrlOverAnEarlierFile)
 {
     const QString source = scratch.filePath("site/downloads/aeblemost-2.1.dmg");
     ASSERT_TRUE(QDir().mkpath(QFileInfo(source).path()));
-    const QByteArray body = randomBytes(100 * 1024, 3);
+    const QByteArray body = seededBytes(100 * 1024, 3);
     writeFile(source, body);
     ASSERT_TRUE(QDir().mkpath(folder));
     writeFile(destination, "earlier download");
@@ -302,7 +294,7 @@ TEST_F(DownloadTest, ServesConcurrentDownloadsThroughOneDownloader)
     constexpr int count = 6;
     QList<QByteArray> bodies;
     for (int i = 0; i < count; ++i) {
-        bodies.append(randomBytes(512 * 1024 + i, 10 + i));
+        bodies.append(seededBytes(512 * 1024 + i, 10 + i));
         // Every other one through a redirect and without a length.
         if (i % 2)
             server.serveWithoutLength("/raw/" + std::to_string(i), bodies.last())

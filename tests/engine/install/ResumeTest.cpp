@@ -5,6 +5,7 @@
 #include "install/PartialRelease.h"
 #include "platform/ErrorMessage.h"
 #include "platform/HttpClient.h"
+#include "support/SeededBytes.h"
 #include "support/HttpsSuite.h"
 #include "support/Nginx.h"
 #include "support/RangeFile.h"
@@ -33,13 +34,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-QByteArray randomBytes(qsizetype size, quint32 seed)
-{
-    QByteArray bytes(size, Qt::Uninitialized);
-    QRandomGenerator(seed).fillRange(reinterpret_cast<quint32 *>(bytes.data()), size / 4);
-    return bytes;
-}
-
 QString digestOf(const QByteArray &bytes)
 {
     return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
@@ -55,7 +49,7 @@ class ResumeTest : public HttpsSuite {
 protected:
     void SetUp() override
     {
-        file.body = randomBytes(1024 * 1024 + 333, 11);
+        file.body = seededBytes(1024 * 1024 + 333, 11);
         file.attach(server, "/release.dmg");
         server.start();
     }
@@ -143,7 +137,7 @@ TEST_F(ResumeTest, AChangedFileUnderTheSameAddressStartsOver)
     file.cuts = {400'000};
     PartialRelease partial = open(digestOf(file.body));
     ASSERT_FALSE(resume(partial, 0).ok());
-    const QByteArray newer = randomBytes(file.body.size(), 12);
+    const QByteArray newer = seededBytes(file.body.size(), 12);
     file.change(newer, "\"v2\"");
     const auto result = resume(partial, 0);
     ASSERT_TRUE(result.ok()) << messageOf(result.error()).toStdString();
@@ -314,7 +308,7 @@ class ResumeProgress : public HttpsSuite, public ::testing::WithParamInterface<P
 
 TEST_P(ResumeProgress, FollowsTheLengthHeaderThenTheCatalog)
 {
-    const QByteArray body = randomBytes(400'000, 5);
+    const QByteArray body = seededBytes(400'000, 5);
     TestServer server{authority->issueServerIdentity()};
     if (GetParam().lengthHeader)
         server.serve("/release.dmg", body);
@@ -421,7 +415,7 @@ class ResumeFromNginx : public HttpsSuite {};
 TEST_F(ResumeFromNginx, ContinuesAndStartsOverWhenTheFileChanges)
 {
     QTemporaryDir site, scratch;
-    const QByteArray body = randomBytes(3 * 1024 * 1024, 21);
+    const QByteArray body = seededBytes(3 * 1024 * 1024, 21);
     const QString served = site.filePath("release.zip");
     {
         QFile f(served);
@@ -451,7 +445,7 @@ TEST_F(ResumeFromNginx, ContinuesAndStartsOverWhenTheFileChanges)
     EXPECT_EQ(contents(partial.path()), body);
 
     // The file changes on the server (a new upload: new time, new ETag).
-    const QByteArray newer = randomBytes(body.size(), 22);
+    const QByteArray newer = seededBytes(body.size(), 22);
     ASSERT_TRUE(QFile::remove(served));
     {
         QFile f(served);

@@ -8,6 +8,7 @@
 #include "publish/PublishedDeltas.h"
 #include "publish/PublishedIcon.h"
 #include "publish/Publisher.h"
+#include "support/SeededBytes.h"
 #include "support/TestArchives.h"
 #include "support/TestBundle.h"
 #include "support/TestPki.h"
@@ -25,15 +26,6 @@ using namespace kestu;
 using namespace kestu::test;
 
 namespace {
-
-QByteArray noise(qsizetype size, quint32 seed)
-{
-    QByteArray bytes(size, Qt::Uninitialized);
-    QRandomGenerator generator(seed);
-    for (qsizetype i = 0; i < size; ++i)
-        bytes[i] = char(generator.bounded(256));
-    return bytes;
-}
 
 ino_t inodeOf(const QString &path)
 {
@@ -73,7 +65,7 @@ protected:
         shape.name = "Foto";
         shape.identifier = "dk.quorelmedia.foto";
         shape.version = version;
-        shape.files = {{"Contents/Resources/billeder.bin", noise(512 * 1024, everything ? qHash(version) : 1)},
+        shape.files = {{"Contents/Resources/billeder.bin", seededBytes(512 * 1024, everything ? qHash(version) : 1)},
                        {"Contents/Resources/version.txt", version.toUtf8()}};
         const QString content = scratch.filePath("inhold/" + version);
         TestBundle bundle(content, shape);
