@@ -80,8 +80,9 @@ TEST(DetailFacts, AnUpdateByPatchSaysWhatItFetches)
         const auto facts = DetailContent::factsOf(entry, std::nullopt);
         const auto found = std::find_if(facts.begin(), facts.end(), [](const auto &f) { return f.label == "Opdatering"; });
         EXPECT_EQ(found != facts.end(), c.shown) << c.name;
-        if (found != facts.end())
+        if (found != facts.end()) {
             EXPECT_EQ(found->value, EntryText::sizeText(1788) + " som rettelse fra version 1.5") << c.name;
+        }
     }
 }
 
