@@ -1,6 +1,7 @@
 #include "BundleTree.h"
 
 #include "platform/FileDescriptor.h"
+#include "platform/FileTree.h"
 
 #include <QFile>
 
@@ -20,21 +21,10 @@ namespace {
 
 bool walk(int folder, const QByteArray &prefix, std::vector<Entry> &out)
 {
-    const int fd = ::dup(folder);
-    if (fd < 0)
+    auto listed = FileTree::namesIn(folder);
+    if (!listed)
         return false;
-    DIR *listing = ::fdopendir(fd);
-    if (!listing) {
-        ::close(fd);
-        return false;
-    }
-    std::vector<QByteArray> names;
-    while (const dirent *entry = ::readdir(listing)) {
-        const QByteArray name(entry->d_name);
-        if (name != "." && name != "..")
-            names.push_back(name);
-    }
-    ::closedir(listing);
+    std::vector<QByteArray> names = std::move(*listed);
     std::sort(names.begin(), names.end());
 
     for (const QByteArray &name : names) {

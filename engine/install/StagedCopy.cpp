@@ -1,6 +1,7 @@
 #include "StagedCopy.h"
 
 #include "platform/FileDescriptor.h"
+#include "platform/FileTree.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -20,27 +21,6 @@
 namespace kestu::StagedCopy {
 
 namespace {
-
-// A folder's entry names, "." and ".." left out.
-std::optional<std::vector<QByteArray>> namesIn(int folder)
-{
-    const int fd = ::dup(folder);
-    if (fd < 0)
-        return std::nullopt;
-    DIR *listing = ::fdopendir(fd);
-    if (!listing) {
-        ::close(fd);
-        return std::nullopt;
-    }
-    std::vector<QByteArray> names;
-    while (const dirent *entry = ::readdir(listing)) {
-        const QByteArray name(entry->d_name);
-        if (name != "." && name != "..")
-            names.push_back(name);
-    }
-    ::closedir(listing);
-    return names;
-}
 
 // Copies the data of one regular file; 0 or the errno value.
 int copyData(int from, int to)
@@ -85,7 +65,7 @@ int copyEntry(int from, int to, const QByteArray &name);
 // normalised mode: opened to the others only once it is whole. 0 or the errno value.
 int copyFolder(int from, int to, mode_t mode)
 {
-    const auto names = namesIn(from);
+    const auto names = FileTree::namesIn(from);
     if (!names)
         return errno ? errno : EIO;
     for (const QByteArray &inner : *names) {

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <ftw.h>
 #include <sys/stat.h>
+#include <dirent.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -77,6 +78,26 @@ bool syncFile(const QString &file)
     const bool synced = ::fsync(fd) == 0;
     ::close(fd);
     return synced;
+}
+
+std::optional<std::vector<QByteArray>> namesIn(int folder)
+{
+    const int fd = ::dup(folder);
+    if (fd < 0)
+        return std::nullopt;
+    DIR *listing = ::fdopendir(fd);
+    if (!listing) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    std::vector<QByteArray> names;
+    while (const dirent *entry = ::readdir(listing)) {
+        const QByteArray name(entry->d_name);
+        if (name != "." && name != "..")
+            names.push_back(name);
+    }
+    ::closedir(listing);
+    return names;
 }
 
 } // namespace kestu::FileTree

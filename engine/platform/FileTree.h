@@ -3,7 +3,11 @@
 #include "FileError.h"
 #include "Result.h"
 
+#include <QByteArray>
 #include <QString>
+
+#include <optional>
+#include <vector>
 
 namespace kestu::FileTree {
 
@@ -21,5 +25,9 @@ Result<void, FileError> copy(const QString &from, const QString &to);
 bool syncFolder(const QString &folder);
 // Flushes one regular file's data and size to the disk.
 bool syncFile(const QString &file);
+
+// The entry names of the open folder `folder`, "." and ".." left out, in the order the
+// folder gives them; the descriptor stays open and unmoved. None when it cannot be read.
+std::optional<std::vector<QByteArray>> namesIn(int folder);
 
 } // namespace kestu::FileTree
