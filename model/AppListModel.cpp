@@ -34,11 +34,12 @@ AppListModel::AppListModel(AppModel &model) : QAbstractListModel(&model), m_mode
 {
     connect(&model, &AppModel::catalogChanged, this, &AppListModel::entriesChanged);
     connect(&model, &AppModel::installedChanged, this, &AppListModel::entriesChanged);
-    connect(&model, &AppModel::filterChanged, this, &AppListModel::refresh);
-    connect(&model, &AppModel::searchChanged, this, &AppListModel::refresh);
-    connect(&model.settings(), &AppSettings::sortChanged, this, &AppListModel::refresh);
+    // A new search or filter asks for another list: its rows are rebound where they stand.
+    connect(&model, &AppModel::filterChanged, this, [this] { refresh(Rows::rebound); });
+    connect(&model, &AppModel::searchChanged, this, [this] { refresh(Rows::rebound); });
+    connect(&model.settings(), &AppSettings::sortChanged, this, [this] { refresh(Rows::follow); });
     connect(&model, &AppModel::activityChanged, this, &AppListModel::activityChanged);
-    refresh();
+    refresh(Rows::follow);
 }
 
 int AppListModel::rowCount(const QModelIndex &parent) const
@@ -191,14 +192,26 @@ void AppListModel::activityChanged(const QString &id)
 void AppListModel::entriesChanged()
 {
     m_indexCurrent = false;
-    refresh();
+    refresh(Rows::follow);
 }
 
-void AppListModel::refresh()
+void AppListModel::refresh(Rows rows)
 {
     QList<bool> changed;
-    if (!m_indexCurrent || m_indexAsker != int(m_model.shownTo()))
+    if (!m_indexCurrent || m_indexAsker != int(m_model.shownTo())) {
         changed = takeEntries();
+        // The search keys are made once the list shows, not at the first keystroke.
+        if (!m_foldQueued) {
+            m_foldQueued = true;
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    m_foldQueued = false;
+                    m_index.fold(Language::current());
+                },
+                Qt::QueuedConnection);
+        }
+    }
     const QList<qsizetype> fresh =
         m_index.visible(m_model.filter(), m_model.search(), m_model.settings().sort(), Language::current());
 
@@ -230,16 +243,27 @@ void AppListModel::refresh()
             come.append({i, i + 1});
     }
 
-    if (gone.size() + come.size() > maxRuns) {
-        // Too many pieces to tell one by one: all rows go and the new ones come, which
-        // lets the views use their items again rather than make them anew.
-        if (!m_rows.isEmpty()) {
-            beginRemoveRows({}, 0, int(m_rows.size() - 1));
-            m_rows.clear();
+    if (rows == Rows::rebound || gone.size() + come.size() > maxRuns) {
+        // The rows stay and take their new apps, and only the tail comes or goes: the
+        // views rebind the items they have instead of making new ones.
+        const qsizetype common = std::min(m_rows.size(), fresh.size());
+        qsizetype first = common, last = -1;
+        for (qsizetype i = 0; i < common; ++i) {
+            if (m_rows.at(i) != fresh.at(i) || (!changed.isEmpty() && changed.at(i))) {
+                first = std::min(first, i);
+                last = i;
+            }
+        }
+        if (fresh.size() < m_rows.size()) {
+            beginRemoveRows({}, int(fresh.size()), int(m_rows.size() - 1));
+            m_rows.resize(fresh.size());
             endRemoveRows();
         }
-        if (!fresh.isEmpty()) {
-            beginInsertRows({}, 0, int(fresh.size() - 1));
+        std::copy(fresh.begin(), fresh.begin() + common, m_rows.begin());
+        if (last >= 0)
+            emit dataChanged(index(int(first)), index(int(last)));
+        if (fresh.size() > m_rows.size()) {
+            beginInsertRows({}, int(m_rows.size()), int(fresh.size() - 1));
             m_rows = fresh;
             endInsertRows();
         }

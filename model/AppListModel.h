@@ -79,9 +79,8 @@ public:
     int installedCount() const { return m_counts[1]; }
     int updatesCount() const { return m_counts[2]; }
     int notInstalledCount() const { return m_counts[3]; }
-    // More runs of rows coming or going at once than this, and all rows go and come
-    // again instead of each run by itself. Runs keep the views' items that stay in
-    // sight, which costs less than all items taking new rows, up to thousands of runs.
+    // More runs of rows coming or going at once than this, and the rows are rebound
+    // where they stand instead of each run coming or going by itself.
     static constexpr int maxRuns = 4096;
     Q_INVOKABLE int count(kestu::Filter filter) const;
     // The row of an app, -1 when it is not shown.
@@ -100,8 +99,14 @@ signals:
     void countsChanged();
 
 private:
+    // How rows meet a new list: each app's row follows it (rows move, come and go by
+    // runs, the views' items stay with their apps), or the rows are rebound where they
+    // stand and only the tail comes or goes (the views make no new items). A new search
+    // or filter is another list, where an item's app does not matter and a keystroke
+    // must not make a screenful of items anew.
+    enum class Rows { follow, rebound };
     // Reads the visible list again and changes, inserts or removes only what differs.
-    void refresh();
+    void refresh(Rows rows);
     void entriesChanged();
     void activityChanged(const QString &id);
     // Takes the entries anew: the rows follow their apps to their new places, and those
@@ -114,6 +119,7 @@ private:
     VisibleListIndex m_index;
     bool m_indexCurrent = false;
     int m_indexAsker = -1; // whom the index's entries were joined for
+    bool m_foldQueued = false;
     // Positions into the index's entries, in the order shown.
     QList<qsizetype> m_rows;
     int m_counts[4] = {0, 0, 0, 0};

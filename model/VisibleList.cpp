@@ -12,9 +12,12 @@ namespace kestu {
 
 namespace {
 
-QLocale localeFor(const QString &language)
+// Made once: a locale is dear to make, and search keys ask for one per text.
+const QLocale &localeFor(const QString &language)
 {
-    return QLocale(language == u"da" ? QStringLiteral("da_DK") : QStringLiteral("en_US"));
+    static const QLocale danish(QStringLiteral("da_DK"));
+    static const QLocale english(QStringLiteral("en_US"));
+    return language == u"da" ? danish : english;
 }
 
 // Spaces (any of the Unicode space separators) and tabs; line breaks stay.
@@ -40,8 +43,14 @@ QString trimmedQuery(const QString &search)
 QString folded(const QString &text, const QLocale &locale)
 {
     // Plain ASCII folds the same in both languages, without the locale's tables.
-    if (std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; }))
-        return text.toLower();
+    if (std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; })) {
+        QString lower = text;
+        for (QChar &c : lower) {
+            if (c >= u'A' && c <= u'Z')
+                c = QChar(c.unicode() + (u'a' - u'A'));
+        }
+        return lower;
+    }
     const QString composed = text.normalized(QString::NormalizationForm_C);
     return locale.toLower(locale.toUpper(composed)).normalized(QString::NormalizationForm_C);
 }

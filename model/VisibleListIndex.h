@@ -22,9 +22,11 @@ public:
     // The positions of the entries to show, in their order.
     QList<qsizetype> visible(Filter filter, const QString &search, SortOrder sort, const QString &language);
     int count(Filter filter) const { return m_counts[int(filter)]; }
+    // Works out the search keys of a language ahead of the first search, which would
+    // otherwise pay for all of them; nothing when they are there.
+    void fold(const QString &language);
 
 private:
-    void fold(const QString &language);
     void sort(SortOrder sort, const QString &language);
 
     QList<AppEntry> m_entries;

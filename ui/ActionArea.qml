@@ -26,15 +26,28 @@ Item {
     readonly property real buttonHeight: compact ? 28 : 34
     readonly property bool idle: activityKind === -1
 
-    implicitHeight: failedLoader.item ? Math.max(buttonHeight, failedLoader.item.implicitHeight) : buttonHeight
+    implicitHeight: area.activityKind === Activity.Kind.failed && activity.item
+                    ? Math.max(buttonHeight, activity.item.implicitHeight) : buttonHeight
     Layout.fillWidth: true
     Layout.preferredHeight: implicitHeight
 
-    // The activity's blocks are made only while it runs: most apps are idle.
+    // The activity's block is made only while it runs: most apps are idle.
     Loader {
+        id: activity
         anchors.fill: parent
-        active: area.activityKind === Activity.Kind.downloading
-        sourceComponent: ProgressBlock {
+        active: !area.idle
+        sourceComponent: {
+            switch (area.activityKind) {
+            case Activity.Kind.downloading: return downloadingBlock
+            case Activity.Kind.verifying: return verifyingBlock
+            default: return failedRow
+            }
+        }
+    }
+
+    Component {
+        id: downloadingBlock
+        ProgressBlock {
             objectName: "downloading"
             title: Texts.downloadTitle(area.progress)
             determinate: true
@@ -42,23 +55,15 @@ Item {
             onCancel: area.appModel.cancel(area.appId)
         }
     }
-    Loader {
-        anchors.fill: parent
-        active: area.activityKind === Activity.Kind.verifying
-        sourceComponent: ProgressBlock {
+    Component {
+        id: verifyingBlock
+        ProgressBlock {
             objectName: "verifying"
             title: qsTr("Kontrollerer og installerer …")
             determinate: false
             onCancel: area.appModel.cancel(area.appId)
         }
     }
-    Loader {
-        id: failedLoader
-        anchors.fill: parent
-        active: area.activityKind === Activity.Kind.failed
-        sourceComponent: failedRow
-    }
-
     Component {
         id: failedRow
         RowLayout {

@@ -1,6 +1,8 @@
 #include "Symbols.h"
 
+#include <QCache>
 #include <QHash>
+#include <QMutex>
 #include <QImageReader>
 #include <QPainter>
 
@@ -58,6 +60,16 @@ QImage image(const QString &name, int pixels, const QColor &color)
     const QString path = file(name);
     if (path.isEmpty() || pixels <= 0)
         return {};
+    // Every card draws the same few symbols: each is read from its drawing once. Painted
+    // items may paint on the render thread, hence the lock.
+    static QMutex lock;
+    static QCache<QString, QImage> drawn(256);
+    const QString key = name + u'/' + QString::number(pixels) + u'/' + QString::number(color.rgba(), 16);
+    {
+        const QMutexLocker locked(&lock);
+        if (const QImage *known = drawn.object(key))
+            return *known;
+    }
     QImageReader reader(path);
     reader.setScaledSize(QSize(pixels, pixels));
     QImage shape = reader.read();
@@ -67,6 +79,9 @@ QImage image(const QString &name, int pixels, const QColor &color)
     QPainter painter(&shape);
     painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
     painter.fillRect(shape.rect(), color);
+    painter.end();
+    const QMutexLocker locked(&lock);
+    drawn.insert(key, new QImage(shape));
     return shape;
 }
 

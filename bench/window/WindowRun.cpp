@@ -176,20 +176,29 @@ int main(int argc, char **argv)
     Cost slowest, total;
     int strokes = 0;
     const auto stroke = [&](Qt::Key key, char text) {
-        const Cost cost = toFrame(window, [&] { QTest::keyClick(&window, key, Qt::NoModifier); });
+        double typed = 0;
+        const Cost cost = toFrame(window, [&] {
+            const double before = threadMilliseconds();
+            QTest::keyClick(&window, key, Qt::NoModifier);
+            typed = threadMilliseconds() - before;
+        });
         if (qEnvironmentVariableIsSet("KESTU_WINDOW_RUN_EACH"))
-            std::fprintf(stderr, "stroke %c: %.2f ms, main thread %.2f ms, %lld rows\n", text ? text : '<',
-                         cost.wall, cost.cpu, qlonglong(model.apps()->rowCount()));
+            std::fprintf(stderr, "stroke %c: %.2f ms, main thread %.2f ms (%.2f ms to the list), %lld rows\n",
+                         text ? text : '<', cost.wall, cost.cpu, typed, qlonglong(model.apps()->rowCount()));
         slowest.wall = std::max(slowest.wall, cost.wall);
         slowest.cpu = std::max(slowest.cpu, cost.cpu);
         total.wall += cost.wall;
         total.cpu += cost.cpu;
         ++strokes;
     };
-    for (const auto &[key, text] : {std::pair{Qt::Key_1, '1'}, {Qt::Key_2, '2'}, {Qt::Key_3, '3'}})
-        stroke(key, text);
-    for (int i = 0; i < 3; ++i)
-        stroke(Qt::Key_Backspace, 0);
+    // KESTU_WINDOW_RUN_REPEAT types the filtering strokes more often, for a profiler.
+    const int repeats = std::max(1, qEnvironmentVariableIntValue("KESTU_WINDOW_RUN_REPEAT"));
+    for (int round = 0; round < repeats; ++round) {
+        for (const auto &[key, text] : {std::pair{Qt::Key_1, '1'}, {Qt::Key_2, '2'}, {Qt::Key_3, '3'}})
+            stroke(key, text);
+        for (int i = 0; i < 3; ++i)
+            stroke(Qt::Key_Backspace, 0);
+    }
     for (const auto &[key, text] : {std::pair{Qt::Key_A, 'a'}, {Qt::Key_P, 'p'}})
         stroke(key, text);
     for (int i = 0; i < 2; ++i)

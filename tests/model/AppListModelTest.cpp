@@ -102,6 +102,45 @@ TEST_F(AppListModelTest, ANewOrderMovesTheRowsWithoutStartingAgain)
     EXPECT_EQ(removed.count(), 1);
 }
 
+// A new search is another list: the rows stay where they are and take their new apps,
+// only the tail comes or goes, so that the views rebind the items they have.
+TEST_F(AppListModelTest, ANewSearchRebindsTheRowsWhereTheyStand)
+{
+    AppModel &m = serveThree();
+    AppListModel &list = *m.apps();
+    QAbstractItemModelTester tester(&list, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    QSignalSpy changed(&list, &QAbstractItemModel::dataChanged);
+    QSignalSpy removed(&list, &QAbstractItemModel::rowsRemoved);
+    QSignalSpy inserted(&list, &QAbstractItemModel::rowsInserted);
+    QSignalSpy moved(&list, &QAbstractItemModel::layoutChanged);
+    const auto rows = [](const QSignalSpy &spy) {
+        QList<std::pair<int, int>> result;
+        for (const QList<QVariant> &signal : spy) {
+            if (signal.at(0).canConvert<QModelIndex>() && signal.at(0).toModelIndex().isValid())
+                result.append({signal.at(0).toModelIndex().row(), signal.at(1).toModelIndex().row()});
+            else
+                result.append({signal.at(1).toInt(), signal.at(2).toInt()});
+        }
+        return result;
+    };
+
+    m.setSearch("s");
+    EXPECT_EQ(ids(list), QStringList({"most", "slow"}));
+    EXPECT_EQ(rows(changed), (QList<std::pair<int, int>>{{1, 1}})) << "the row that kept its app is left alone";
+    EXPECT_EQ(rows(removed), (QList<std::pair<int, int>>{{2, 2}}));
+    EXPECT_TRUE(inserted.isEmpty());
+
+    changed.clear();
+    removed.clear();
+    m.setSearch("");
+    EXPECT_EQ(ids(list), QStringList({"most", "vuzo", "slow"}));
+    EXPECT_EQ(rows(changed), (QList<std::pair<int, int>>{{1, 1}}));
+    EXPECT_EQ(rows(inserted), (QList<std::pair<int, int>>{{2, 2}}));
+    EXPECT_TRUE(removed.isEmpty());
+    EXPECT_EQ(moved.count(), 0);
+    EXPECT_EQ(list.index(2).data(AppListModel::NameRole).toString(), "Slow") << "a rebound row reads its new app";
+}
+
 TEST_F(AppListModelTest, RowsCarryTheEntryAndItsMenu)
 {
     AppModel &m = serveThree();

@@ -416,6 +416,45 @@ TEST_F(Window, ANewOrderKeepsTheCardsAndTheTableRows)
     EXPECT_EQ(listItems(m_view->window()->contentItem(), "row-"), rows);
 }
 
+// A keystroke in the search field must not make a screenful of items anew: the items in
+// sight take the apps of the new list, and only the ones past its end go.
+TEST_F(Window, ASearchRebindsTheCardsAndTheTableRowsInSight)
+{
+    open();
+    for (const auto &[layout, viewName, nameField] :
+         {std::tuple{Layout::grid, "cards", "cardName"}, {Layout::table, "tableScroller", "nameText"}}) {
+        m_settings->setLayout(layout);
+        settle();
+        m_view->grab(); // a frame lays the view out
+        QQuickItem *view = item(viewName);
+        ASSERT_NE(view, nullptr) << viewName;
+        const auto at = [view](int row) {
+            QQuickItem *found = nullptr;
+            QMetaObject::invokeMethod(view, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, found), Q_ARG(int, row));
+            return QPointer<QQuickItem>(found);
+        };
+        const QPointer<QQuickItem> first = at(0);
+        ASSERT_NE(first, nullptr) << viewName;
+        ASSERT_NE(first->objectName().mid(first->objectName().indexOf('-') + 1), "lomi");
+
+        m_model->setSearch("Lomi");
+        settle();
+        m_view->grab();
+        EXPECT_EQ(view->property("count").toInt(), 1) << viewName;
+        EXPECT_EQ(at(0), first) << viewName << ": the item in sight was made anew";
+        const auto *name = first->findChild<QQuickItem *>(nameField);
+        ASSERT_NE(name, nullptr) << nameField;
+        EXPECT_EQ(name->property("text").toString(), "Lomi") << "the item shows its new app";
+
+        m_model->setSearch({});
+        settle();
+        m_view->grab();
+        EXPECT_EQ(view->property("count").toInt(), 7) << viewName;
+        EXPECT_EQ(at(0), first) << viewName;
+        EXPECT_NE(name->property("text").toString(), "Lomi") << "the first row has its app back";
+    }
+}
+
 TEST_F(Window, OnlyTheCardsAndRowsInSightAreMade)
 {
     open(std::nullopt, false);
