@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Layouts
 import Kestu.Model
 import Kestu.Ui
 
@@ -50,94 +49,99 @@ Rectangle {
         onClicked: card.appModel.detail = card.appId
     }
 
-    ColumnLayout {
-        anchors.fill: parent
+    // Placed by anchors rather than layouts: a card is made for every row that scrolls
+    // into sight, and anchors cost it no layout items and no polish pass.
+    AppIcon {
+        id: icon
+        x: 16
+        y: 16
+        store: card.icons
+        appId: card.appId
+        name: card.name
+        size: 64
+    }
+    Text {
+        id: nameText
+        objectName: "cardName"
+        anchors.left: icon.right
+        anchors.leftMargin: 14
+        anchors.right: menu.left
+        anchors.rightMargin: 14
+        y: 22
+        text: card.name
+        font.pixelSize: 19
+        font.weight: Font.Bold
+        color: Colors.ink
+        elide: Text.ElideRight
+        maximumLineCount: 1
+    }
+    Text {
+        objectName: "cardTagline"
+        anchors.left: nameText.left
+        anchors.right: nameText.right
+        anchors.top: nameText.bottom
+        anchors.topMargin: 3
+        text: card.tagline
+        font.pixelSize: 13
+        color: Colors.secondary
+        wrapMode: Text.Wrap
+        maximumLineCount: 2
+        elide: Text.ElideRight
+    }
+    AppMenu {
+        id: menu
+        anchors.right: parent.right
+        anchors.rightMargin: 16
+        y: 16
+        appModel: card.appModel
+        appId: card.appId
+        name: card.name
+        canReveal: card.canReveal
+        hasWebsite: card.hasWebsite
+        canReinstall: card.canReinstall
+        canRemove: card.canRemove
+        keptVersion: card.keptVersion
+        status: card.status
+    }
+
+    // The foot, from the bottom up: actions, facts, badge.
+    StatusBadge {
+        objectName: "statusBadge"
+        x: 16
+        anchors.bottom: facts.top
+        anchors.bottomMargin: 9
+        entry: card.entry
+    }
+    Text {
+        id: facts
+        objectName: "cardFacts"
+        anchors.left: parent.left
+        anchors.right: parent.right
         anchors.margins: 16
-        spacing: 0
-
-        RowLayout {
-            Layout.fillWidth: true
-            Layout.alignment: Qt.AlignTop
-            spacing: 14
-
-            AppIcon {
-                Layout.alignment: Qt.AlignTop
-                store: card.icons
-                appId: card.appId
-                name: card.name
-                size: 64
-            }
-            ColumnLayout {
-                Layout.alignment: Qt.AlignTop
-                Layout.topMargin: 6
-                Layout.fillWidth: true
-                spacing: 3
-                Text {
-                    objectName: "cardName"
-                    Layout.fillWidth: true
-                    text: card.name
-                    font.pixelSize: 19
-                    font.weight: Font.Bold
-                    color: Colors.ink
-                    elide: Text.ElideRight
-                    maximumLineCount: 1
-                }
-                Text {
-                    objectName: "cardTagline"
-                    Layout.fillWidth: true
-                    text: card.tagline
-                    font.pixelSize: 13
-                    color: Colors.secondary
-                    wrapMode: Text.Wrap
-                    maximumLineCount: 2
-                    elide: Text.ElideRight
-                }
-            }
-            AppMenu {
-                Layout.alignment: Qt.AlignTop
-                appModel: card.appModel
-                appId: card.appId
-                name: card.name
-                canReveal: card.canReveal
-                hasWebsite: card.hasWebsite
-                canReinstall: card.canReinstall
-                canRemove: card.canRemove
-                keptVersion: card.keptVersion
-                status: card.status
-            }
-        }
-
-        Item { Layout.fillHeight: true }
-
-        Row {
-            spacing: 10
-            StatusBadge { objectName: "statusBadge"; entry: card.entry }
-        }
-
-        Text {
-            objectName: "cardFacts"
-            Layout.topMargin: 9
-            Layout.fillWidth: true
-            text: Texts.factsLine(card.entry)
-            font.pixelSize: 12
-            color: Colors.secondary
-            elide: Text.ElideRight
-        }
-
-        ActionArea {
-            Layout.topMargin: 14
-            Layout.fillWidth: true
-            appModel: card.appModel
-            appId: card.appId
-            entry: card.entry
-            status: card.status
-            offeredVersion: card.offeredVersion
-            activityKind: card.activityKind
-            progress: card.progress
-            failure: card.failure
-            canContinue: card.canContinue
-            canRetry: card.canRetry
-            compact: false
-        }
+        anchors.bottom: actions.top
+        anchors.bottomMargin: 14
+        text: Texts.factsLine(card.entry)
+        font.pixelSize: 12
+        color: Colors.secondary
+        elide: Text.ElideRight
+    }
+    ActionArea {
+        id: actions
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        anchors.margins: 16
+        height: implicitHeight
+        appModel: card.appModel
+        appId: card.appId
+        entry: card.entry
+        status: card.status
+        offeredVersion: card.offeredVersion
+        activityKind: card.activityKind
+        progress: card.progress
+        failure: card.failure
+        canContinue: card.canContinue
+        canRetry: card.canRetry
+        compact: false
     }
 }

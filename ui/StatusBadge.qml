@@ -25,30 +25,28 @@ Rectangle {
     Accessible.role: Accessible.StaticText
     Accessible.name: Texts.statusTitle(entry)
 
-    implicitWidth: row.implicitWidth + 18
+    implicitWidth: 7 + 6 + title.implicitWidth + 18
     implicitHeight: 22
     radius: height / 2
     color: Colors.faded(badgeColor, capsuleOpacity)
 
-    Row {
-        id: row
-        anchors.centerIn: parent
-        spacing: 6
-        Rectangle {
-            objectName: "dot"
-            anchors.verticalCenter: parent.verticalCenter
-            width: 7
-            height: 7
-            radius: 3.5
-            color: badge.badgeColor
-        }
-        Text {
-            objectName: "title"
-            anchors.verticalCenter: parent.verticalCenter
-            text: Texts.statusTitle(badge.entry)
-            font.pointSize: 11.5 * 0.75 // 11.5 px: pixelSize takes whole numbers only
-            font.weight: Font.Medium
-            color: badge.isUpdate ? Colors.accent : Colors.secondary
-        }
+    Rectangle {
+        objectName: "dot"
+        x: 9
+        anchors.verticalCenter: parent.verticalCenter
+        width: 7
+        height: 7
+        radius: 3.5
+        color: badge.badgeColor
+    }
+    Text {
+        id: title
+        objectName: "title"
+        x: 9 + 7 + 6
+        anchors.verticalCenter: parent.verticalCenter
+        text: Texts.statusTitle(badge.entry)
+        font.pointSize: 11.5 * 0.75 // 11.5 px: pixelSize takes whole numbers only
+        font.weight: Font.Medium
+        color: badge.isUpdate ? Colors.accent : Colors.secondary
     }
 }
