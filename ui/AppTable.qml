@@ -167,106 +167,124 @@ Item {
                     onClicked: table.model.detail = line.appId
                 }
 
-                RowLayout {
-                    anchors.fill: parent
-                    anchors.leftMargin: 16
+                // Placed by anchors from the right, the columns' widths and 12 apart as
+                // the header's layout has them: a row is made for every line that
+                // scrolls into sight, and anchors cost it no layouts to polish.
+                AppIcon {
+                    id: rowIcon
+                    x: 16
+                    anchors.verticalCenter: parent.verticalCenter
+                    store: table.icons
+                    appId: line.appId
+                    name: line.name
+                    size: 40
+                }
+                Column {
+                    anchors.left: rowIcon.right
+                    anchors.leftMargin: 12
+                    anchors.right: badgeColumn.left
+                    anchors.rightMargin: 12
+                    anchors.verticalCenter: parent.verticalCenter
+                    spacing: 1
+                    Text {
+                        objectName: "nameText"
+                        width: parent.width
+                        text: line.name
+                        font.pixelSize: 14
+                        font.weight: Font.DemiBold
+                        color: Colors.ink
+                        elide: Text.ElideRight
+                        maximumLineCount: 1
+                    }
+                    Text {
+                        width: parent.width
+                        text: line.tagline
+                        font.pixelSize: 12
+                        color: Colors.secondary
+                        elide: Text.ElideRight
+                        maximumLineCount: 1
+                    }
+                }
+
+                StatusBadge {
+                    id: badgeColumn
+                    // Its own width, in a column of the status's width.
+                    anchors.right: installedCell.left
+                    anchors.rightMargin: 12 + rows.width(table.columns.status) - width
+                    anchors.verticalCenter: parent.verticalCenter
+                    entry: line.entry
+                }
+
+                component Cell: Text {
+                    required property int column
+                    readonly property bool strong: column === table.columns.latest
+                                                   && line.status === AppStatus.Kind.updateAvailable
+                    objectName: "cell" + column
+                    width: rows.width(column)
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: rows.cellText(line.entry, column)
+                    elide: Text.ElideRight
+                    font.pointSize: 12.5 * 0.75
+                    font.weight: strong ? Font.DemiBold : Font.Normal
+                    color: strong ? Colors.accent : text === "–" ? Colors.secondary : Colors.ink
+                }
+                Cell {
+                    id: installedCell
+                    column: table.columns.installed
+                    anchors.right: latestCell.left
+                    anchors.rightMargin: 12
+                }
+                Cell {
+                    id: latestCell
+                    column: table.columns.latest
+                    anchors.right: releasedCell.left
+                    anchors.rightMargin: 12
+                }
+                Cell {
+                    id: releasedCell
+                    column: table.columns.released
+                    anchors.right: sizeCell.left
+                    anchors.rightMargin: 12
+                }
+                Cell {
+                    id: sizeCell
+                    column: table.columns.size
+                    anchors.right: rowActions.left
+                    anchors.rightMargin: 12
+                }
+
+                ActionArea {
+                    id: rowActions
+                    width: 150
+                    height: implicitHeight
+                    anchors.right: rowMenu.left
+                    anchors.rightMargin: 12
+                    anchors.verticalCenter: parent.verticalCenter
+                    appModel: table.model
+                    appId: line.appId
+                    entry: line.entry
+                    status: line.status
+                    offeredVersion: line.offeredVersion
+                    activityKind: line.activityKind
+                    progress: line.progress
+                    failure: line.failure
+                    canRetry: line.canRetry
+                    compact: true
+                }
+                AppMenu {
+                    id: rowMenu
+                    anchors.right: parent.right
                     anchors.rightMargin: 16
-                    spacing: 12
-
-                    RowLayout {
-                        // What is left after the fixed columns, whatever the name's length.
-                        Layout.fillWidth: true
-                        Layout.preferredWidth: 0
-                        Layout.minimumWidth: 0
-                        spacing: 12
-                        AppIcon {
-                            store: table.icons
-                            appId: line.appId
-                            name: line.name
-                            size: 40
-                        }
-                        ColumnLayout {
-                            Layout.fillWidth: true
-                            Layout.minimumWidth: 0
-                            spacing: 1
-                            Text {
-                                objectName: "nameText"
-                                Layout.fillWidth: true
-                                text: line.name
-                                font.pixelSize: 14
-                                font.weight: Font.DemiBold
-                                color: Colors.ink
-                                elide: Text.ElideRight
-                                maximumLineCount: 1
-                            }
-                            Text {
-                                Layout.fillWidth: true
-                                text: line.tagline
-                                font.pixelSize: 12
-                                color: Colors.secondary
-                                elide: Text.ElideRight
-                                maximumLineCount: 1
-                            }
-                        }
-                    }
-
-                    Item {
-                        Layout.preferredWidth: rows.width(table.columns.status)
-                        Layout.minimumWidth: rows.width(table.columns.status)
-                        Layout.preferredHeight: badge.implicitHeight
-                        StatusBadge {
-                            id: badge
-                            entry: line.entry
-                        }
-                    }
-
-                    Repeater {
-                        model: [table.columns.installed, table.columns.latest,
-                                table.columns.released, table.columns.size]
-                        delegate: Text {
-                            required property int modelData
-                            readonly property bool strong: modelData === table.columns.latest
-                                                           && line.status === AppStatus.Kind.updateAvailable
-                            objectName: "cell" + modelData
-                            Layout.preferredWidth: rows.width(modelData)
-                            Layout.minimumWidth: rows.width(modelData)
-                            text: rows.cellText(line.entry, modelData)
-                            elide: Text.ElideRight
-                            font.pointSize: 12.5 * 0.75
-                            font.weight: strong ? Font.DemiBold : Font.Normal
-                            color: strong ? Colors.accent : text === "–" ? Colors.secondary : Colors.ink
-                        }
-                    }
-
-                    ActionArea {
-                        Layout.fillWidth: false
-                        Layout.preferredWidth: 150
-                        Layout.minimumWidth: 150
-                        Layout.maximumWidth: 150
-                        Layout.alignment: Qt.AlignVCenter
-                        appModel: table.model
-                        appId: line.appId
-                        entry: line.entry
-                        status: line.status
-                        offeredVersion: line.offeredVersion
-                        activityKind: line.activityKind
-                        progress: line.progress
-                        failure: line.failure
-                        canRetry: line.canRetry
-                        compact: true
-                    }
-                    AppMenu {
-                        Layout.alignment: Qt.AlignVCenter
-                        appModel: table.model
-                        appId: line.appId
-                        name: line.name
-                        canReveal: line.canReveal
-                        hasWebsite: line.hasWebsite
-                        canReinstall: line.canReinstall
-                        canRemove: line.canRemove
-                        keptVersion: line.keptVersion
-                        status: line.status
-                    }
+                    anchors.verticalCenter: parent.verticalCenter
+                    appModel: table.model
+                    appId: line.appId
+                    name: line.name
+                    canReveal: line.canReveal
+                    hasWebsite: line.hasWebsite
+                    canReinstall: line.canReinstall
+                    canRemove: line.canRemove
+                    keptVersion: line.keptVersion
+                    status: line.status
                 }
             }
         }
