@@ -2,7 +2,6 @@
 
 #include "platform/FileName.h"
 #include "platform/HttpClient.h"
-#include "platform/PoolWork.h"
 #include "platform/SmallFile.h"
 #include "desktop/MainBundle.h"
 #include "platform/PropertyList.h"
@@ -198,37 +197,48 @@ void IconStore::download(const QString &id, const QUrl &url)
     ++m_pending;
     const std::shared_ptr<CancelToken> cancel = m_cancel;
     const std::optional<QString> file = cacheFile(id);
-    runInPool(m_pool, [url, cancel, file, folder = m_folder]() -> std::optional<std::pair<QImage, bool>> {
-        const std::optional<Fetched> fetched = fetch(url, *cancel);
-        if (!fetched)
-            return std::nullopt;
-        bool cached = false;
-        if (file) {
-            // A failure here only means the next run downloads again.
-            QDir().mkpath(folder);
-            QSaveFile cache(*file);
-            cached = cache.open(QIODevice::WriteOnly) && cache.write(fetched->bytes) == fetched->bytes.size()
-                  && cache.commit();
-        }
-        return std::pair{fetched->image, cached};
-    }).then(this, [this, id, file](const std::optional<std::pair<QImage, bool>> &fetched) {
-        --m_pending;
-        if (fetched) {
-            // Read again from the cache file once the decoded picture has gone; held
-            // only when there is no such file.
-            Picture picture;
-            {
-                QMutexLocker lock(&m_mutex);
-                picture.bundle = m_pictures.value(id).bundle;
+    // The result comes back as a queued call rather than through QFuture::then: Qt 6.4
+    // can run a continuation twice when the job ends while it is being attached, and the
+    // second run crashes. The store outlives its jobs (its destructor waits for the
+    // pool), and a call still queued when it goes is dropped with it.
+    m_pool.start([this, id, url, cancel, file, folder = m_folder] {
+        std::optional<std::pair<QImage, bool>> result;
+        if (const std::optional<Fetched> fetched = fetch(url, *cancel)) {
+            bool cached = false;
+            if (file) {
+                // A failure here only means the next run downloads again.
+                QDir().mkpath(folder);
+                QSaveFile cache(*file);
+                cached = cache.open(QIODevice::WriteOnly) && cache.write(fetched->bytes) == fetched->bytes.size()
+                      && cache.commit();
             }
-            if (fetched->second)
-                picture.file = *file;
-            else
-                picture.held = fetched->first;
-            setPicture(id, std::move(picture), fetched->first);
+            result = std::pair{fetched->image, cached};
         }
-        emit downloadFinished(id);
+        QMetaObject::invokeMethod(
+            this, [this, id, file, result = std::move(result)] { downloaded(id, file, result); },
+            Qt::QueuedConnection);
     });
+}
+
+void IconStore::downloaded(const QString &id, const std::optional<QString> &file,
+                           const std::optional<std::pair<QImage, bool>> &fetched)
+{
+    --m_pending;
+    if (fetched) {
+        // Read again from the cache file once the decoded picture has gone; held only
+        // when there is no such file.
+        Picture picture;
+        {
+            QMutexLocker lock(&m_mutex);
+            picture.bundle = m_pictures.value(id).bundle;
+        }
+        if (fetched->second)
+            picture.file = *file;
+        else
+            picture.held = fetched->first;
+        setPicture(id, std::move(picture), fetched->first);
+    }
+    emit downloadFinished(id);
 }
 
 std::optional<IconStore::Fetched> IconStore::fetch(const QUrl &url, const CancelToken &cancel)

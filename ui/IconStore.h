@@ -99,6 +99,9 @@ private:
     void setPicture(const QString &id, Picture picture, const QImage &decoded = {});
     static QImage decodePicture(const Picture &picture);
     void download(const QString &id, const QUrl &url);
+    // On the store's thread, when a download has ended (nothing when it failed).
+    void downloaded(const QString &id, const std::optional<QString> &file,
+                    const std::optional<std::pair<QImage, bool>> &fetched);
     static std::optional<Fetched> fetch(const QUrl &url, const CancelToken &cancel);
     static std::optional<QByteArray> readLocal(const QString &path);
 

@@ -204,6 +204,35 @@ TEST_F(IconStoreTest, AFileIconThatIsNoRegularFileEndsWithoutAPicture)
     EXPECT_FALSE(store.image("folder"));
 }
 
+// A local icon can be read before the store has finished handing the job out: each
+// download, however quickly it ends, must be taken exactly once. Many short runs, since
+// that race is in each run's first jobs; it once crashed the window bench, where the
+// results came back through QFuture::then.
+TEST_F(IconStoreTest, IconsThatEndAtOnceAreEachTakenOnce)
+{
+    QTemporaryDir local;
+    QList<CatalogApp> apps;
+    for (int i = 0; i < 4; ++i) {
+        const QString file = local.filePath(QStringLiteral("icon%1.png").arg(i));
+        write(file, i % 2 ? blue : red);
+        apps.append(app(QStringLiteral("app%1").arg(i), QUrl::fromLocalFile(file).toString()));
+    }
+    const Catalog catalog = catalogOf(apps);
+    for (int run = 0; run < 150; ++run) {
+        QTemporaryDir cache;
+        IconStore store(cache.path());
+        QStringList finished;
+        QObject::connect(&store, &IconStore::downloadFinished,
+                         [&finished](const QString &id) { finished.append(id); });
+        loadAndSettle(store, catalog);
+        ASSERT_EQ(finished.size(), 4) << "run " << run;
+        finished.removeDuplicates();
+        ASSERT_EQ(finished.size(), 4) << "run " << run;
+        EXPECT_EQ(colourOf(store.image("app1")), QColor(Qt::blue).rgb());
+        EXPECT_EQ(colourOf(store.image("app2")), QColor(Qt::red).rgb());
+    }
+}
+
 TEST_F(IconStoreTest, EachCatalogIconIsRequestedOncePerRun)
 {
     IconStore store(folder());
