@@ -58,16 +58,24 @@ Result<InstalledApp, Installer::Failure> Installer::install(const QString &archi
         if (!staging)
             return InstallError::cannotWrite(parent);
         const QString staged = staging->path() + u'/' + QFileInfo(target).fileName();
-        // Normalised modes and on the disk before anything exposes it: the copy that is
-        // checked next is the copy that is installed, whole even after a power cut.
-        if (!StagedCopy::copy(source.app().url, staged).ok()) {
-            // The half copy still fills the volume here: a full disk shows.
-            if (UnpackBounds::forArchive(0, parent).freeBytes <= 0)
-                return InstallError::noSpace(parent);
-            return InstallError::cannotWrite(parent);
-        }
+        // The half copy still fills the volume when writing or flushing fails: a full
+        // disk shows.
+        const auto writeFailure = [&parent] {
+            return UnpackBounds::forArchive(0, parent).freeBytes <= 0 ? InstallError::noSpace(parent)
+                                                                      : InstallError::cannotWrite(parent);
+        };
+        // Normalised modes: the copy that is checked next is the copy that is installed.
+        if (!StagedCopy::copy(source.app().url, staged).ok())
+            return writeFailure();
+        // The unpacked release has served: removed before the flush, its pages are
+        // dropped rather than written to a disk the temporary folder may share.
+        (*opened)->close();
+        // Checked while its files go to the disk, and wholly there before anything
+        // exposes it: whole even after a power cut.
         if (auto verified = CodeSignature::verify(staged, m_policy); !verified.ok())
             return verified.error();
+        if (!StagedCopy::flush(staged).ok())
+            return writeFailure();
         const QString aside = staging->path() + QStringLiteral("/old");
         if (SwapIntoPlace::swap(staged, target, aside) != 0)
             return InstallError::cannotWrite(parent);

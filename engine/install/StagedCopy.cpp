@@ -108,6 +108,9 @@ int copyEntry(int from, int to, const QByteArray &name)
         return errno;
     if (const int error = copyData(source.get(), copy.get()))
         return error;
+    // Writing back starts now rather than when the flush asks for all of it at once;
+    // only a hint, so its failure is the flush's to report.
+    ::sync_file_range(copy.get(), 0, 0, SYNC_FILE_RANGE_WRITE);
     return ::fchmod(copy.get(), normalised(info.st_mode)) == 0 ? 0 : errno;
 }
 
@@ -170,10 +173,18 @@ Result<void, FileError> copy(const QString &from, const QString &to)
         return FileError::fromErrno(to, errno);
     if (const int error = copyFolder(bundle.get(), copied.get(), top.st_mode))
         return FileError::fromErrno(to, error);
+    return {};
+}
+
+Result<void, FileError> flush(const QString &path)
+{
+    const FileDescriptor copied(::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!copied.isOpen())
+        return FileError::fromErrno(path, errno);
     // One flush of the volume's filesystem: every file's data and every folder, at the
     // cost of one call however many files the bundle has.
     if (::syncfs(copied.get()) != 0)
-        return FileError::fromErrno(to, errno);
+        return FileError::fromErrno(path, errno);
     return {};
 }
 

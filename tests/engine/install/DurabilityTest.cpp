@@ -1,7 +1,8 @@
 // The order in which a real install reaches the disk, read from the system calls the
 // installing process makes (strace): nothing of the new copy is written after the last
 // flush before the exchange that exposes it, the applications folder is synced after the
-// exchange, and only then are success reported and the replaced copy removed.
+// exchange, and only then are success reported and the replaced copy removed. The
+// unpacked release is removed before the flush, so that the flush does not write it.
 #include "install/Checksum.h"
 #include "support/ScopedTemporaryFolder.h"
 #include "support/SystemCallTrace.h"
@@ -100,6 +101,14 @@ TEST_P(InstallDurability, NewFilesAreOnTheDiskBeforeTheExchangeAndTheExchangeBef
     }
     ASSERT_GE(lastWrite, 0) << "the new copy's files were not seen being written";
     EXPECT_LT(lastWrite, flushed) << "written after the last flush before the exchange";
+    // The unpacked release is gone before that flush, which then does not write it too.
+    qsizetype unpackedRemoved = -1;
+    for (qsizetype i = 0; i < calls.size(); ++i) {
+        if (calls[i].removes() && calls[i].text.contains("kestulauncher-arkiv-"))
+            unpackedRemoved = i;
+    }
+    ASSERT_GE(unpackedRemoved, 0) << "the unpacked release was not seen being removed";
+    EXPECT_LT(unpackedRemoved, flushed) << "the unpacked release was still there at the flush";
 
     // The folder's own sync after the exchange, before success and before removals.
     qsizetype folderSynced = -1;
