@@ -2,6 +2,7 @@
 
 #include "platform/FileName.h"
 #include "platform/HttpClient.h"
+#include "platform/PoolWork.h"
 #include "platform/SmallFile.h"
 #include "desktop/MainBundle.h"
 #include "platform/PropertyList.h"
@@ -201,7 +202,7 @@ void IconStore::download(const QString &id, const QUrl &url)
     // can run a continuation twice when the job ends while it is being attached, and the
     // second run crashes. The store outlives its jobs (its destructor waits for the
     // pool), and a call still queued when it goes is dropped with it.
-    m_pool.start([this, id, url, cancel, file, folder = m_folder] {
+    runInPool(m_pool, [this, id, url, cancel, file, folder = m_folder] {
         std::optional<std::pair<QImage, bool>> result;
         if (const std::optional<Fetched> fetched = fetch(url, *cancel)) {
             bool cached = false;
