@@ -198,12 +198,13 @@ void IconStore::download(const QString &id, const QUrl &url)
     ++m_pending;
     const std::shared_ptr<CancelToken> cancel = m_cancel;
     const std::optional<QString> file = cacheFile(id);
-    // The result comes back as a queued call rather than through QFuture::then: Qt 6.4
-    // can run a continuation twice when the job ends while it is being attached, and the
-    // second run crashes. The store outlives its jobs (its destructor waits for the
-    // pool), and a call still queued when it goes is dropped with it.
+    // The result comes back through a list the store empties on its own thread, told
+    // by a queued call, rather than through QFuture::then: Qt 6.4 can run a
+    // continuation twice when the job ends while it is being attached, and the second
+    // run crashes. The store outlives its jobs (its destructor waits for the pool); a
+    // result still waiting when it goes goes with it.
     runInPool(m_pool, [this, id, url, cancel, file, folder = m_folder] {
-        std::optional<std::pair<QImage, bool>> result;
+        Download done{id, file, std::nullopt};
         if (const std::optional<Fetched> fetched = fetch(url, *cancel)) {
             bool cached = false;
             if (file) {
@@ -213,33 +214,46 @@ void IconStore::download(const QString &id, const QUrl &url)
                 cached = cache.open(QIODevice::WriteOnly) && cache.write(fetched->bytes) == fetched->bytes.size()
                       && cache.commit();
             }
-            result = std::pair{fetched->image, cached};
+            done.fetched = std::pair{fetched->image, cached};
         }
-        QMetaObject::invokeMethod(
-            this, [this, id, file, result = std::move(result)] { downloaded(id, file, result); },
-            Qt::QueuedConnection);
+        {
+            const std::lock_guard lock(m_doneLock);
+            m_done.push_back(std::move(done));
+        }
+        // By name, so that nothing of the call's own crosses threads.
+        QMetaObject::invokeMethod(this, "takeDownloads", Qt::QueuedConnection);
     });
 }
 
-void IconStore::downloaded(const QString &id, const std::optional<QString> &file,
-                           const std::optional<std::pair<QImage, bool>> &fetched)
+void IconStore::takeDownloads()
+{
+    std::vector<Download> done;
+    {
+        const std::lock_guard lock(m_doneLock);
+        done.swap(m_done);
+    }
+    for (const Download &download : done)
+        downloaded(download);
+}
+
+void IconStore::downloaded(const Download &done)
 {
     --m_pending;
-    if (fetched) {
+    if (done.fetched) {
         // Read again from the cache file once the decoded picture has gone; held only
         // when there is no such file.
         Picture picture;
         {
             QMutexLocker lock(&m_mutex);
-            picture.bundle = m_pictures.value(id).bundle;
+            picture.bundle = m_pictures.value(done.id).bundle;
         }
-        if (fetched->second)
-            picture.file = *file;
+        if (done.fetched->second)
+            picture.file = *done.file;
         else
-            picture.held = fetched->first;
-        setPicture(id, std::move(picture), fetched->first);
+            picture.held = done.fetched->first;
+        setPicture(done.id, std::move(picture), done.fetched->first);
     }
-    emit downloadFinished(id);
+    emit downloadFinished(done.id);
 }
 
 std::optional<IconStore::Fetched> IconStore::fetch(const QUrl &url, const CancelToken &cancel)

@@ -16,7 +16,9 @@
 #include <QtQml/qqmlregistration.h>
 
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <vector>
 
 namespace kestu {
 
@@ -99,9 +101,16 @@ private:
     void setPicture(const QString &id, Picture picture, const QImage &decoded = {});
     static QImage decodePicture(const Picture &picture);
     void download(const QString &id, const QUrl &url);
-    // On the store's thread, when a download has ended (nothing when it failed).
-    void downloaded(const QString &id, const std::optional<QString> &file,
-                    const std::optional<std::pair<QImage, bool>> &fetched);
+    // An ended download: the picture and whether it went into its cache file; nothing
+    // when it failed.
+    struct Download {
+        QString id;
+        std::optional<QString> file;
+        std::optional<std::pair<QImage, bool>> fetched;
+    };
+    // On the store's thread: the downloads that have ended since the last call.
+    Q_INVOKABLE void takeDownloads();
+    void downloaded(const Download &done);
     static std::optional<Fetched> fetch(const QUrl &url, const CancelToken &cancel);
     static std::optional<QByteArray> readLocal(const QString &path);
 
@@ -113,6 +122,9 @@ private:
     int m_generation = 0;
     int m_pending = 0;
     std::shared_ptr<CancelToken> m_cancel = CancelToken::make();
+    // Ended downloads on their way from the pool to the store's thread.
+    std::mutex m_doneLock;
+    std::vector<Download> m_done;
     QThreadPool m_pool;
 };
 
