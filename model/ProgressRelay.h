@@ -15,8 +15,8 @@ namespace kestu {
 
 // Carries progress from a worker thread to the main thread, at most once per
 // `interval`. The worker only stores the newest fraction and posts when nothing is
-// waiting, so a fast transfer never floods the event queue, and the last value
-// reported is always delivered.
+// waiting, so a fast transfer never floods the event queue. The first value reported
+// is delivered as it was, and the last value reported is always delivered.
 class ProgressRelay : public std::enable_shared_from_this<ProgressRelay> {
 public:
     static constexpr std::chrono::milliseconds interval{50};
@@ -30,7 +30,8 @@ public:
 
 private:
     ProgressRelay(QObject *context, std::function<void(double)> deliver);
-    void deliverSoon();
+    void deliverSoon(double reported);
+    void deliverLater(qint64 milliseconds);
     void deliverNow();
 
     QPointer<QObject> m_context;

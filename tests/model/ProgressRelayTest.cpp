@@ -47,7 +47,9 @@ TEST(ProgressRelay, NothingArrivesForAContextThatIsGone)
     EXPECT_EQ(delivered, 0);
 }
 
-TEST(ProgressRelay, TheLastValueArrivesAfterEveryReporterLetGo)
+// A transfer that ends before the main thread looks still shows that it ran: the first
+// value as it was reported, then the last.
+TEST(ProgressRelay, TheFirstAndTheLastValueArriveAfterEveryReporterLetGo)
 {
     QObject context;
     QList<double> delivered;
@@ -58,9 +60,9 @@ TEST(ProgressRelay, TheLastValueArrivesAfterEveryReporterLetGo)
         relay.reset();
     });
     worker.join();
-    ASSERT_TRUE(eventually([&] { return !delivered.isEmpty(); }));
+    ASSERT_TRUE(eventually([&] { return !delivered.isEmpty() && delivered.last() == 1.0; }));
     QCoreApplication::processEvents();
-    EXPECT_EQ(delivered, QList<double>{1.0});
+    EXPECT_EQ(delivered, (QList<double>{0.25, 1.0}));
 }
 
 } // namespace
