@@ -24,6 +24,10 @@ void keep(const KeptVersions &keepIn, const QString &copy, const QString &bundle
     if (error == EXDEV)
         qWarning().noquote() << bundleID + QStringLiteral(": the keep folder is on another volume than the app; "
                                                           "the previous version is not kept");
+    else if (error == ELOOP || error == ENOTDIR)
+        qWarning().noquote() << bundleID + QStringLiteral(": the keep folder %1, or the app's folder in it, is a "
+                                                          "symbolic link, which is never followed; the previous "
+                                                          "version is not kept").arg(keepIn.root());
     else if (error != 0)
         qWarning().noquote() << bundleID + QStringLiteral(": the previous version could not be kept: ")
                                     + QString::fromLocal8Bit(std::strerror(error));
