@@ -78,6 +78,10 @@ Result<void, QString> write(const QString &path, const QByteArray &bytes)
     const QString folder = QFileInfo(path).path();
     if (!QDir().mkpath(folder))
         return QStringLiteral("%1: the folder cannot be made").arg(folder);
+    // QSaveFile writes where a link points: a link under the file's name goes first,
+    // so that the file written is the launcher's own and nothing outside changes.
+    if (QFileInfo(path).isSymLink() && !QFile::remove(path))
+        return QStringLiteral("%1: the link there cannot be removed").arg(path);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return QStringLiteral("%1: %2").arg(path, file.errorString());

@@ -170,6 +170,11 @@ int KeptVersions::keep(const QString &copy, const QString &bundleID, const QStri
     const auto folder = folderOf(bundleID, version);
     if (!folder || !isKeepablePart(name) || !name.endsWith(QLatin1String(".app")))
         return EINVAL;
+    // Only a real bundle folder is kept: a link in its place would keep nothing but
+    // a way out of the keep folder.
+    struct stat copyInfo {};
+    if (::lstat(QFile::encodeName(copy).constData(), &copyInfo) != 0 || !S_ISDIR(copyInfo.st_mode))
+        return EINVAL;
     // The folders above the keep folder are the user's; from the keep folder down,
     // every level is a real folder this code made.
     QDir().mkpath(QFileInfo(m_root).path());
@@ -268,8 +273,9 @@ void KeptVersions::sweep() const
         return;
     }
     for (const Entry &e : root->entries().value_or(std::vector<Entry>{})) {
-        if (e.name.startsWith(removalPrefix))
-            root->removeTree(e.name); // a link of that name goes as a link
+        // What a removal renamed aside: never a link, which is someone else's.
+        if (e.name.startsWith(removalPrefix) && e.type != Entry::Type::link)
+            root->removeTree(e.name);
     }
     for (const Entry &appEntry : keptFolders(*root)) {
         const QString bundleID = QFile::decodeName(appEntry.name);

@@ -807,6 +807,38 @@ TEST_F(AppModelResumeTest, TheUsersCancelKeepsOnlyALargeReleaseForLater)
     }
 }
 
+TEST_F(AppModelTest, AtStartPartialDownloadsOlderThanAWeekGo)
+{
+    // Both releases are offered, so nothing but their age decides.
+    site.addApp("a", "A", {{"1.0"}});
+    site.addApp("b", "B", {{"1.0"}});
+    const QString downloads = serveAndMake().downloads();
+    model.reset();
+    const auto leave = [&](int app, int daysOld) {
+        const QString digest = site.catalog().apps[app].releases[0].sha256;
+        {
+            auto opened = PartialRelease::open(downloads, digest);
+            EXPECT_TRUE(opened.ok() && opened->has_value());
+            if (opened.ok() && opened->has_value()) {
+                EXPECT_FALSE((**opened).restart("\"x\""));
+                EXPECT_FALSE((**opened).append("abc", 3));
+            }
+        }
+        const QString path = *PartialRelease::pathFor(downloads, digest);
+        const QDateTime written = QDateTime::currentDateTimeUtc().addDays(-daysOld);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::ReadWrite));
+        EXPECT_TRUE(file.setFileTime(written, QFileDevice::FileModificationTime));
+        return path;
+    };
+    const QString eightDays = leave(0, 8), sixDays = leave(1, 6);
+
+    makeModel(site.address(https), true);
+    check();
+    EXPECT_TRUE(eventually([&] { return !QFile::exists(eightDays); }, 30s)) << "older than a week";
+    EXPECT_TRUE(QFile::exists(sixDays));
+}
+
 namespace kestu::test {
 namespace {
 

@@ -11,6 +11,7 @@
 #include "install/Installer.h"
 #include "install/KeptVersions.h"
 #include "platform/ErrorMessage.h"
+#include "platform/FileTree.h"
 #include "support/SeededBytes.h"
 #include "support/TestArchives.h"
 #include "support/TestBundle.h"
@@ -400,6 +401,38 @@ TEST_F(DeltaUpdateTest, UpdatesTheInstalledCopyWithTheSameChecksAsAFullInstall)
     EXPECT_EQ(kept.find(app.bundleID)->version, "1.0");
     // Unchanged files are shared with the kept copy, whose seal still holds.
     EXPECT_TRUE(CodeSignature::verify(kept.find(app.bundleID)->path, policy).ok());
+}
+
+TEST_F(DeltaUpdateTest, TheKeptSizeCountsOnlyWhatRemovingTheKeptCopyWouldFree)
+{
+    // 1.0 and 2.0 share a large file: the patch links it into the new copy, so the
+    // copy kept shares it with the installed one.
+    const QByteArray large = seededBytes(2 << 20, 11);
+    const auto bundle = [&](const QString &folder, const QString &version) {
+        TestBundle made(scratch.filePath(folder), BundleShape{.version = version,
+                                                             .files = {{"Contents/Resources/large.bin", large},
+                                                                       {"Contents/Resources/v.txt", version.toUtf8()}}});
+        made.release();
+        return made.path();
+    };
+    const QString old = bundle("shared1", "1.0"), next = bundle("shared2", "2.0");
+    ASSERT_TRUE(FileTree::remove(installed()));
+    copyTree(old, installed());
+    QFile::remove(patch());
+    ASSERT_TRUE(DeltaMaker::make(old, next, patch()).ok());
+    delta.size = QFileInfo(patch()).size();
+    delta.sha256 = Checksum::sha256(patch()).value();
+    const KeptVersions kept(scratch.filePath("kept"));
+    const auto updated = update(kept);
+    ASSERT_TRUE(updated.ok()) << messageOf(updated.error()).toStdString();
+    ASSERT_TRUE(kept.find(app.bundleID));
+
+    const qint64 shown = kept.size();
+    EXPECT_GT(shown, 0) << "what changed is the kept copy's own";
+    EXPECT_LT(shown, large.size()) << "the shared file stays with the installed copy";
+    // Once the installed copy is gone, removing the kept one frees the file too.
+    ASSERT_TRUE(FileTree::remove(installed()));
+    EXPECT_GE(kept.size(), large.size());
 }
 
 TEST_F(DeltaUpdateTest, AnInstalledCopyChangedByHandIsNotPatched)

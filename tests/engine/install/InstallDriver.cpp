@@ -4,7 +4,10 @@
 //
 //   install_driver install <url> <size> <sha256> <version> <existing app> <folder> <downloads>
 //   install_driver goback <kept version> <existing app> <keep folder>
+//   install_driver patch <patch> <from version> <version> <existing app>
 //   install_driver sweep <downloads> <folder> [<keep folder>]
+#include "install/Checksum.h"
+#include "install/DeltaUpdate.h"
 #include "install/Downloader.h"
 #include "install/Installer.h"
 #include "install/KeptVersions.h"
@@ -40,6 +43,27 @@ int main(int argc, char **argv)
             return 1;
         }
         std::fputs("tilbage\n", stdout);
+        std::fflush(stdout);
+        return 0;
+    }
+    if (args.size() == 5 && args[0] == "patch") {
+        CatalogApp app;
+        app.id = "foo";
+        app.name = "Foo";
+        app.bundleID = "dk.quorelmedia.foo";
+        const auto digest = Checksum::sha256(args[1]);
+        const ReleaseDelta delta{args[2], QFileInfo(args[1]).fileName(), QFileInfo(args[1]).size(),
+                                 digest.ok() ? *digest : QString()};
+        Release release;
+        release.version = args[3];
+        release.size = 1LL << 30;
+        const TrustPolicy policy = TrustPolicy::kestu({qEnvironmentVariable("KESTU_ANCHORS")});
+        const auto patched = DeltaUpdate::update(args[1], delta, app, release, args[4], policy);
+        if (!patched.ok()) {
+            err << messageOf(patched.error()) << '\n';
+            return 1;
+        }
+        std::fputs("opdateret\n", stdout);
         std::fflush(stdout);
         return 0;
     }

@@ -1,12 +1,16 @@
 #include "install/Checksum.h"
 #include "install/CodeSignature.h"
+#include "install/DeltaMaker.h"
+#include "install/DeltaUpdate.h"
 #include "install/Installer.h"
 #include "install/KeptVersions.h"
 #include "platform/ErrorMessage.h"
+#include "platform/FileTree.h"
 #include "support/SmallVolume.h"
 #include "support/TestArchives.h"
 #include "support/TestBundle.h"
 #include "support/TestPki.h"
+#include "support/TreeSnapshot.h"
 
 #include <gtest/gtest.h>
 
@@ -66,6 +70,22 @@ protected:
     {
         const Offer o = offer(version);
         return installer.install(o.file, foo(), o.release, installed, QString(), kept);
+    }
+    // Updates the copy at `installed` to `version` by a patch made from it.
+    Result<InstalledApp, DeltaUpdate::Failure> patch(const QString &installed, const QString &version)
+    {
+        const QString folder = scratch.filePath("patched-" + version);
+        TestBundle fresh(folder, BundleShape{.version = version, .files = {{"Contents/Resources/v.txt", version.toUtf8()}}});
+        fresh.release();
+        const QString file = scratch.filePath("Foo-" + version + ".delta");
+        if (!DeltaMaker::make(installed, fresh.path(), file).ok())
+            return InstallError::cannotWrite(file);
+        const ReleaseDelta delta{InstalledApp::read(installed)->version, QFileInfo(file).fileName(),
+                                 QFileInfo(file).size(), Checksum::sha256(file).value()};
+        Release release;
+        release.version = version;
+        release.size = 1 << 20;
+        return DeltaUpdate::update(file, delta, foo(), release, installed, TestPki::shared().policy(), kept);
     }
     QStringList keptVersions() const
     {
@@ -173,6 +193,104 @@ TEST_F(KeptVersionsTest, NamesThatAreNotOneFileNamePartAreNeverUsed)
     EXPECT_TRUE(QFile::exists(installed));
     EXPECT_FALSE(QFile::exists(kept.root()));
 }
+
+TEST_F(KeptVersionsTest, ABundleNameThatIsNotOneNamePartMovesNothing)
+{
+    // With a NUL the system would see the name cut short at it, a name the check
+    // never saw; with a "/" a folder the keep never made.
+    const QString apps = scratch.filePath("Applications");
+    const QString installed = installedFoo(apps, "1.0");
+    for (const QString &name : {QString("Foo.app") + QChar(0) + ".app", QString("x/Foo.app"), QString("../Foo.app"),
+                                QString(".Foo.app"), QString("Foo")}) {
+        EXPECT_EQ(kept.keep(installed, fooID, "1.0", name), EINVAL) << name.toStdString();
+        EXPECT_EQ(InstalledApp::read(installed)->version, "1.0") << name.toStdString();
+        EXPECT_EQ(entries(apps), QStringList{"Foo.app"}) << name.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(kept.root())) << name.toStdString();
+    }
+}
+
+void makeOld(const QString &path);
+
+struct PlantedLink {
+    const char *name;
+    // The link's place inside the keep folder, the folders above it made real.
+    const char *at;
+    enum Target { outsideFolder, outsideFile, outsideBundle } target;
+    // Whether an update still keeps the copy it replaces: the keep folder works on
+    // what it made beside the link, or keeps nothing where the link stands in its way.
+    bool keeps;
+};
+
+class KeepFolderLinks : public KeptVersionsTest, public ::testing::WithParamInterface<PlantedLink> {};
+
+TEST_P(KeepFolderLinks, NothingOutsideChangesAndTheLinkStays)
+{
+    const PlantedLink &planted = GetParam();
+    // The user's own folder: like a keep folder (an app folder with a version in it),
+    // like an applications folder (a bundle), and a file.
+    const QString mine = scratch.filePath("Mine");
+    TestBundle(mine + "/" + fooID + "/0.5", BundleShape{.version = "0.5"});
+    makeOld(mine + "/" + fooID + "/0.5");
+    QDir().mkpath(mine + "/Noter/1.0");
+    makeOld(mine + "/Noter/1.0");
+    TestBundle(mine, BundleShape{.name = "Bar", .identifier = "dk.quorelmedia.bar"}).release();
+    QFile own(mine + "/private.txt");
+    ASSERT_TRUE(own.open(QIODevice::WriteOnly));
+    own.write("mine\n");
+    own.close();
+    const QString secret = scratch.filePath("secret.txt");
+    QFile file(secret);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("secret\n");
+    file.close();
+    const QString target = planted.target == PlantedLink::outsideFolder ? mine
+                           : planted.target == PlantedLink::outsideFile ? secret
+                                                                        : mine + "/Bar.app";
+    const QString at = QString(planted.at).replace("ID", fooID);
+    const QString link = at.isEmpty() ? kept.root() : kept.root() + "/" + at;
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(link).path()));
+    makeOld(QFileInfo(link).path());
+    ASSERT_TRUE(QFile::link(target, link));
+    const QStringList before = treeSnapshot(mine) + treeSnapshot(secret);
+
+    const QString apps = scratch.filePath("Applications");
+    const QString installed = installedFoo(apps, "1.0");
+    kept.sweep(); // at start
+    kept.list();
+    kept.size();
+    const auto updated = update(installed, "2.0");
+    ASSERT_TRUE(updated.ok()) << messageOf(updated.error()).toStdString();
+    EXPECT_EQ(kept.find(fooID).has_value(), planted.keeps);
+    if (kept.find(fooID)) {
+        const auto back = installer.goBack(kept, fooID, "1.0", installed);
+        ASSERT_TRUE(back.ok()) << messageOf(back.error()).toStdString();
+    }
+    const auto patched = patch(installed, "3.0");
+    ASSERT_TRUE(patched.ok()) << messageOf(patched.error()).toStdString();
+    kept.size();
+    kept.sweep();
+    kept.remove(fooID); // uninstall
+    kept.removeAll();   // "Ryd"
+
+    EXPECT_EQ(treeSnapshot(mine) + treeSnapshot(secret), before);
+    EXPECT_TRUE(QFileInfo(link).isSymLink()) << "not the keep folder's to remove";
+    EXPECT_EQ(InstalledApp::read(installed)->version, "3.0");
+    EXPECT_EQ(entries(apps), QStringList{"Foo.app"});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, KeepFolderLinks,
+    ::testing::Values(PlantedLink{"keepFolderToAFolder", "", PlantedLink::outsideFolder, false},
+                      PlantedLink{"keepFolderToAFile", "", PlantedLink::outsideFile, false},
+                      PlantedLink{"appFolderToAFolder", "ID", PlantedLink::outsideFolder, false},
+                      PlantedLink{"appFolderToAFile", "ID", PlantedLink::outsideFile, false},
+                      PlantedLink{"anotherAppsFolderToAFolder", "dk.quorelmedia.bar", PlantedLink::outsideFolder, true},
+                      PlantedLink{"keptVersionToAFolder", "ID/1.0", PlantedLink::outsideFolder, false},
+                      PlantedLink{"otherVersionToAFolder", "ID/0.5", PlantedLink::outsideFolder, true},
+                      PlantedLink{"otherVersionToAFile", "ID/0.5", PlantedLink::outsideFile, true},
+                      PlantedLink{"bundleToABundle", "ID/0.5/Foo.app", PlantedLink::outsideBundle, true},
+                      PlantedLink{"removalToAFolder", ".slettes-3F2504E0", PlantedLink::outsideFolder, true}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 struct SweepCase {
     const char *name;

@@ -1,0 +1,180 @@
+// Links planted in the folders the launcher writes on the install side, each pointing
+// at a folder or a file of the user's, with the launcher's real operations run over
+// them one after the other: nothing the links point at changes, and every operation
+// still works on what it made.
+#include "AppModelFixture.h"
+#include "desktop/Defaults.h"
+#include "install/Checksum.h"
+#include "install/DeltaMaker.h"
+#include "install/Installer.h"
+#include "install/OpenedArchive.h"
+#include "install/PartialRelease.h"
+#include "support/TreeSnapshot.h"
+
+#include <QRandomGenerator>
+#include <QUuid>
+
+#include <functional>
+
+using namespace kestu;
+using namespace kestu::test;
+using namespace std::chrono_literals;
+
+namespace kestu::test {
+namespace {
+
+const std::string patchRoute = R"(/kestu/(downloads/.*\.delta))";
+
+class PlantedLinks;
+
+struct Planted {
+    const char *name;
+    // Where the link is planted.
+    std::function<QString(const PlantedLinks &)> at;
+    bool toFile; // else to a folder
+};
+
+class PlantedLinks : public AppModelTest, public ::testing::WithParamInterface<Planted> {
+public:
+    QString keepFolder() const { return scratch.filePath("data/dk.quorelmedia.kestulauncher/Tidligere"); }
+    QString downloadsFolder() const { return downloads; }
+    QString cacheFolder() const { return QFileInfo(downloads).path(); }
+    QString appsFolder() const { return apps(); }
+    static QString loginItem() { return Defaults::configFolder() + "/autostart/dk.quorelmedia.kestulauncher.desktop"; }
+    QString digestOf(int release) const { return site.catalog().apps.first().releases[release].sha256; }
+    static QString fresh(const QString &prefix)
+    {
+        return prefix + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+    }
+
+protected:
+    // Foto 1.0 installed from the site's own file; 2.0 offered with the patch from it.
+    void SetUp() override
+    {
+        AppModelTest::SetUp();
+        QFile::remove(loginItem());
+        QByteArray shared(256 * 1024, Qt::Uninitialized);
+        QRandomGenerator(7).fillRange(reinterpret_cast<quint32 *>(shared.data()), shared.size() / 4);
+        site.addApp("foto", "Foto", {{.version = "1.0", .files = {{"Contents/Resources/billeder.bin", shared}}},
+                                     {.version = "2.0", .files = {{"Contents/Resources/billeder.bin", shared}}}});
+        const CatalogApp &app = site.catalog().apps.first();
+        ASSERT_TRUE(Installer(TestPki::shared().policy())
+                        .install(site.folder() + "/downloads/foto-1.0.zip", app, app.releases[0], std::nullopt, apps())
+                        .ok());
+        const QString patch = site.folder() + "/downloads/foto-1.0-til-2.0.delta";
+        auto target = OpenedArchive::open(site.folder() + "/downloads/foto-2.0.zip", std::nullopt);
+        ASSERT_TRUE(target.ok());
+        ASSERT_TRUE(DeltaMaker::make(apps() + "/Foto.app", (*target)->app().url, patch).ok());
+        site.catalog().apps.first().releases[1].deltas = {
+            {"1.0", "downloads/foto-1.0-til-2.0.delta", QFileInfo(patch).size(), Checksum::sha256(patch).value()}};
+        const QString root = site.folder();
+        https.on(patchRoute, [root](const httplib::Request &request, httplib::Response &response) {
+            QFile file(root + "/" + QString::fromStdString(request.matches[1].str()));
+            if (!file.open(QIODevice::ReadOnly)) {
+                response.status = 404;
+                return;
+            }
+            const QByteArray bytes = file.readAll();
+            response.set_content(bytes.constData(), size_t(bytes.size()), "application/octet-stream");
+        });
+        downloads = serveAndMake().downloads();
+        model.reset();
+    }
+    void TearDown() override
+    {
+        QFile::remove(loginItem());
+        AppModelTest::TearDown();
+    }
+
+    void expectDone(const char *what)
+    {
+        EXPECT_FALSE(model->activity("foto").has_value())
+            << what << ": " << model->activity("foto")->message().toStdString();
+    }
+
+    QString downloads;
+};
+
+void write(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+}
+
+TEST_P(PlantedLinks, NothingTheyPointAtChanges)
+{
+    // The user's: a folder that looks like what the launcher makes, and a file.
+    const QString mine = scratch.filePath("Mine");
+    write(mine + "/dk.quorelmedia.foto/0.5/Foto.app/Contents/Info.plist", "<plist/>");
+    write(mine + "/Foto.app/Contents/Resources/billeder.bin", "mine");
+    write(mine + "/katalog.json", "{}");
+    const QString secret = scratch.filePath("secret.txt");
+    write(secret, "secret\n");
+    const QString link = GetParam().at(*this);
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(link).path()));
+    ASSERT_TRUE(QFile::link(GetParam().toFile ? secret : mine, link));
+    const QStringList before = treeSnapshot(mine) + treeSnapshot(secret);
+
+    AppModel &m = makeModel(site.address(https), true); // the start-up sweeps
+    check();
+    m.update("foto"); // by patch
+    ASSERT_TRUE(waitIdle("foto"));
+    expectDone("update by patch");
+    if (m.keptVersion("foto")) {
+        m.askToGoBack("foto");
+        m.confirmQuestion();
+        ASSERT_TRUE(waitIdle("foto"));
+        expectDone("going back");
+        m.showUpdateAgain("foto");
+    }
+    site.catalog().apps.first().releases[1].deltas.clear();
+    site.write();
+    check();
+    m.update("foto"); // the whole release
+    ASSERT_TRUE(waitIdle("foto"));
+    expectDone("update");
+    EXPECT_EQ(m.entry("foto")->installed->version, "2.0");
+    m.measureKept();
+    EXPECT_TRUE(eventually([&] { return !m.keptSizeText().isEmpty() || !m.hasKept(); }, 10s));
+    m.clearKept(); // "Ryd"
+    EXPECT_TRUE(eventually([&] { return !m.hasKept(); }, 10s));
+    settings->setStartsAtLogin(true);
+    settings->setStartsAtLogin(false);
+    m.uninstall("foto");
+    expectDone("uninstall");
+    EXPECT_FALSE(QFileInfo::exists(apps() + "/Foto.app"));
+    model.reset();
+    makeModel(site.address(https), true); // and once more at the next start
+    model.reset();
+
+    EXPECT_EQ(treeSnapshot(mine) + treeSnapshot(secret), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, PlantedLinks,
+    ::testing::Values(
+        Planted{"keepFolderToAFolder", [](const PlantedLinks &t) { return t.keepFolder(); }, false},
+        Planted{"keepFolderToAFile", [](const PlantedLinks &t) { return t.keepFolder(); }, true},
+        Planted{"appsKeepFolderToAFolder",
+                [](const PlantedLinks &t) { return t.keepFolder() + "/dk.quorelmedia.foto"; }, false},
+        Planted{"keptVersionToAFolder",
+                [](const PlantedLinks &t) { return t.keepFolder() + "/dk.quorelmedia.foto/0.5"; }, false},
+        Planted{"stagingFolderToAFolder",
+                [](const PlantedLinks &t) { return PlantedLinks::fresh(t.appsFolder() + "/.kestulauncher-stage-"); },
+                false},
+        Planted{"downloadFolderToAFolder",
+                [](const PlantedLinks &t) { return PlantedLinks::fresh(t.downloadsFolder() + "/.kestulauncher-hent-"); },
+                false},
+        Planted{"partialDownloadToAFile",
+                [](const PlantedLinks &t) { return *PartialRelease::pathFor(t.downloadsFolder(), t.digestOf(1)); },
+                true},
+        Planted{"cachedCatalogToAFile", [](const PlantedLinks &t) { return t.cacheFolder() + "/katalog.json"; }, true},
+        Planted{"serialRecordToAFile",
+                [](const PlantedLinks &t) { return AppModel::serialRecord(t.downloadsFolder()); }, true},
+        Planted{"loginItemToAFile", [](const PlantedLinks &) { return PlantedLinks::loginItem(); }, true}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace kestu::test
