@@ -86,7 +86,11 @@ std::optional<NoFollowFolder::Entry> NoFollowFolder::entry(const QByteArray &nam
 
 std::optional<std::vector<NoFollowFolder::Entry>> NoFollowFolder::entries() const
 {
-    const auto names = FileTree::namesIn(m_fd.get());
+    // A descriptor of its own: a listing moves the read position of the one it reads.
+    const FileDescriptor listing(::openat(m_fd.get(), ".", folderFlags));
+    if (!listing.isOpen())
+        return std::nullopt;
+    const auto names = FileTree::namesIn(listing.get());
     if (!names)
         return std::nullopt;
     std::vector<Entry> found;
