@@ -28,6 +28,17 @@ NoFollowFolder::Entry::Type typeOf(mode_t mode)
     return Type::other;
 }
 
+// With O_DIRECTORY the system reports a link as ENOTDIR; said as ELOOP here, so that a
+// caller can tell a planted link from a file in the way.
+int whyNotOpened(int folder, const char *name)
+{
+    const int error = errno;
+    struct stat info {};
+    if (error == ENOTDIR && ::fstatat(folder, name, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(info.st_mode))
+        return ELOOP;
+    return error;
+}
+
 } // namespace
 
 bool NoFollowFolder::isOneName(const QByteArray &name)
@@ -42,9 +53,10 @@ QString NoFollowFolder::pathOf(const QByteArray &name) const
 
 Result<NoFollowFolder, int> NoFollowFolder::open(const QString &path)
 {
-    const int fd = ::open(QFile::encodeName(path).constData(), folderFlags);
+    const QByteArray native = QFile::encodeName(path);
+    const int fd = ::open(native.constData(), folderFlags);
     if (fd < 0)
-        return errno;
+        return whyNotOpened(AT_FDCWD, native.constData());
     return NoFollowFolder(fd, path);
 }
 
@@ -61,7 +73,7 @@ Result<NoFollowFolder, int> NoFollowFolder::child(const QByteArray &name) const
         return EINVAL;
     const int fd = ::openat(m_fd.get(), name.constData(), folderFlags);
     if (fd < 0)
-        return errno;
+        return whyNotOpened(m_fd.get(), name.constData());
     return NoFollowFolder(fd, pathOf(name));
 }
 

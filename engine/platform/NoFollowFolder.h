@@ -16,9 +16,9 @@ namespace kestu {
 
 // A folder held open and reached one name at a time from a folder the caller trusts,
 // never through a symbolic link: a link planted at any level below the first is an
-// error (ELOOP or ENOTDIR), not a way out. Everything done inside goes through the
-// descriptor, so a name means the entry of this very folder. Failures are errno
-// values.
+// error (ELOOP; ENOTDIR for anything else that is not a folder), not a way out.
+// Everything done inside goes through the descriptor, so a name means the entry of
+// this very folder. Failures are errno values.
 class NoFollowFolder {
 public:
     // Opens `path`, whose last part must be a real folder (ELOOP when it is a link);
