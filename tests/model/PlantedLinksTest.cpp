@@ -41,7 +41,7 @@ public:
     QString cacheFolder() const { return QFileInfo(downloads).path(); }
     QString appsFolder() const { return apps(); }
     static QString loginItem() { return Defaults::configFolder() + "/autostart/dk.quorelmedia.kestulauncher.desktop"; }
-    QString digestOf(int release) const { return site.catalog().apps.first().releases[release].sha256; }
+    QString newestDigest() const { return newest; }
     static QString fresh(const QString &prefix)
     {
         return prefix + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
@@ -77,6 +77,7 @@ protected:
             const QByteArray bytes = file.readAll();
             response.set_content(bytes.constData(), size_t(bytes.size()), "application/octet-stream");
         });
+        newest = site.catalog().apps.first().releases[1].sha256;
         downloads = serveAndMake().downloads();
         model.reset();
     }
@@ -93,6 +94,7 @@ protected:
     }
 
     QString downloads;
+    QString newest;
 };
 
 void write(const QString &path, const QByteArray &bytes)
@@ -118,7 +120,8 @@ TEST_P(PlantedLinks, NothingTheyPointAtChanges)
     const QStringList before = treeSnapshot(mine) + treeSnapshot(secret);
 
     AppModel &m = makeModel(site.address(https), true); // the start-up sweeps
-    check();
+    const auto offered = [&] { return m.entry("foto") && m.entry("foto")->status == AppStatus::updateAvailable(); };
+    ASSERT_TRUE(eventually(offered, 30s)) << "its own first check";
     m.update("foto"); // by patch
     ASSERT_TRUE(waitIdle("foto"));
     expectDone("update by patch");
@@ -127,15 +130,19 @@ TEST_P(PlantedLinks, NothingTheyPointAtChanges)
         m.confirmQuestion();
         ASSERT_TRUE(waitIdle("foto"));
         expectDone("going back");
+        EXPECT_EQ(InstalledApp::read(apps() + "/Foto.app")->version, "1.0");
         m.showUpdateAgain("foto");
+        site.catalog().apps.first().releases[1].deltas.clear();
+        site.write();
+        check();
+        ASSERT_TRUE(eventually(offered, 30s));
+        m.update("foto"); // the whole release
+        ASSERT_TRUE(waitIdle("foto"));
+        expectDone("update");
     }
-    site.catalog().apps.first().releases[1].deltas.clear();
-    site.write();
-    check();
-    m.update("foto"); // the whole release
-    ASSERT_TRUE(waitIdle("foto"));
-    expectDone("update");
-    EXPECT_EQ(m.entry("foto")->installed->version, "2.0");
+    const auto updated = InstalledApp::read(apps() + "/Foto.app");
+    ASSERT_TRUE(updated);
+    EXPECT_EQ(updated->version, "2.0");
     m.measureKept();
     EXPECT_TRUE(eventually([&] { return !m.keptSizeText().isEmpty() || !m.hasKept(); }, 10s));
     m.clearKept(); // "Ryd"
@@ -168,7 +175,7 @@ INSTANTIATE_TEST_SUITE_P(
                 [](const PlantedLinks &t) { return PlantedLinks::fresh(t.downloadsFolder() + "/.kestulauncher-hent-"); },
                 false},
         Planted{"partialDownloadToAFile",
-                [](const PlantedLinks &t) { return *PartialRelease::pathFor(t.downloadsFolder(), t.digestOf(1)); },
+                [](const PlantedLinks &t) { return *PartialRelease::pathFor(t.downloadsFolder(), t.newestDigest()); },
                 true},
         Planted{"cachedCatalogToAFile", [](const PlantedLinks &t) { return t.cacheFolder() + "/katalog.json"; }, true},
         Planted{"serialRecordToAFile",
