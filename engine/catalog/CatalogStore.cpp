@@ -325,9 +325,6 @@ void CatalogStore::record(qint64 serial) const
     }
     lines += QByteArray::number(serial) + '\t' + address + '\n';
     QDir().mkpath(QFileInfo(m_record).absolutePath());
-    // QSaveFile writes where a link points; a link in the record's place is not ours.
-    if (QFileInfo(m_record).isSymLink())
-        QFile::remove(m_record);
     QSaveFile file(m_record);
     if (file.open(QIODevice::WriteOnly)) {
         file.write(lines);
@@ -342,7 +339,6 @@ void CatalogStore::store(const QByteArray &bytes) const
     if (m_kind == CacheFile::throwAway) {
         // Still never half-written for a reader, but not worth a flush to disk.
         const QString part = m_cache + QStringLiteral(".part");
-        QFile::remove(part); // a link left there is never written through
         QFile file(part);
         if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
             return;
@@ -352,9 +348,6 @@ void CatalogStore::store(const QByteArray &bytes) const
             QFile::remove(part);
         return;
     }
-    // QSaveFile writes where a link points; a link in the cache's place is not ours.
-    if (QFileInfo(m_cache).isSymLink())
-        QFile::remove(m_cache);
     QSaveFile file(m_cache);
     if (!file.open(QIODevice::WriteOnly))
         return;

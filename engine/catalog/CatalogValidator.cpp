@@ -100,9 +100,6 @@ bool CatalogValidator::write(const QString &file) const
         object.insert(QStringLiteral("signatureLastModified"), QString::fromLatin1(signatureLastModified));
     }
     QDir().mkpath(QFileInfo(file).absolutePath());
-    // QSaveFile writes where a link points; a link in the record's place is not ours.
-    if (QFileInfo(file).isSymLink())
-        QFile::remove(file);
     QSaveFile out(file);
     out.setDirectWriteFallback(false);
     if (!out.open(QIODevice::WriteOnly))

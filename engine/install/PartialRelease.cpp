@@ -81,14 +81,7 @@ Result<std::optional<PartialRelease>, FileError> PartialRelease::open(const QStr
         return std::optional<PartialRelease>();
     if (!QDir().mkpath(folder))
         return FileError::fromErrno(folder, errno ? errno : EACCES);
-    const auto openFile = [&] {
-        return FileDescriptor(::open(native(*path).constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600));
-    };
-    FileDescriptor fd = openFile();
-    // A link in the partial file's place was never this code's: it goes (the link, not
-    // what it points at), and the download starts over in a file of its own.
-    if (!fd.isOpen() && errno == ELOOP && ::unlink(native(*path).constData()) == 0)
-        fd = openFile();
+    FileDescriptor fd(::open(native(*path).constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (!fd.isOpen())
         return FileError::fromErrno(*path, errno);
     struct stat info {};
