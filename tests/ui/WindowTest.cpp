@@ -131,10 +131,14 @@ protected:
     }
 
     // The model on `address` (the site unless told) and the root view over it.
-    void open(std::optional<QUrl> address = std::nullopt, bool fetch = true)
+    // With `usersOwn`, the apps folder is the user's own setting, as the window has it:
+    // the model then keeps versions.
+    void open(std::optional<QUrl> address = std::nullopt, bool fetch = true, bool usersOwn = false)
     {
+        if (usersOwn)
+            m_defaults->setValue("programmer", m_apps.path());
         m_model = std::make_unique<AppModel>(*m_settings, address.value_or(s_site->fileAddress()),
-                                             QStringList{m_apps.path()}, false);
+                                             usersOwn ? std::nullopt : std::optional(QStringList{m_apps.path()}), false);
         if (fetch) {
             QCoro::waitFor(m_model->check(true));
             ASSERT_TRUE(m_model->catalog().has_value()) << m_model->problemText().toStdString();
@@ -678,10 +682,12 @@ TEST_F(Window, ConfirmationDialogForBothQuestions)
 TEST_F(Window, AKeptVersionIsOfferedFromTheMenuTheDetailsAndTheSettings)
 {
     const QByteArray dataHome = qgetenv("XDG_DATA_HOME");
+    const QByteArray cacheHome = qgetenv("XDG_CACHE_HOME");
     qputenv("XDG_DATA_HOME", m_cache.filePath("data").toLocal8Bit());
+    qputenv("XDG_CACHE_HOME", m_cache.filePath("cache").toLocal8Bit());
     place(m_cache.filePath("data/dk.quorelmedia.kestulauncher/Tidligere/dk.quorelmedia.tavi/1.0"), "Tavi",
           "dk.quorelmedia.tavi", "1.0");
-    open();
+    open(std::nullopt, true, true);
     m_model->rescan();
     settle();
 
@@ -737,10 +743,12 @@ TEST_F(Window, AKeptVersionIsOfferedFromTheMenuTheDetailsAndTheSettings)
     EXPECT_TRUE(QTest::qWaitFor([&] { return !shown(item("keptRow")); }));
     EXPECT_FALSE(m_model->keptVersion("tavi").has_value());
 
-    if (dataHome.isNull())
-        qunsetenv("XDG_DATA_HOME");
-    else
-        qputenv("XDG_DATA_HOME", dataHome);
+    for (const auto &[name, value] : {std::pair{"XDG_DATA_HOME", dataHome}, std::pair{"XDG_CACHE_HOME", cacheHome}}) {
+        if (value.isNull())
+            qunsetenv(name);
+        else
+            qputenv(name, value);
+    }
 }
 
 TEST_F(Window, CardClickAndMenuOpenTheDetailSheet)
