@@ -67,8 +67,6 @@ ModelPaths ModelPaths::resolve(const Defaults &defaults, const QString &bundleID
     }
     paths.downloads = cacheFolder + QStringLiteral("/Hentet");
 
-    paths.cacheFolder = cacheFolder;
-
     const auto stored = defaults.storedString(programsKey);
     const QStringList own = stored ? QStringList{expandTilde(*stored)} : InstalledApps::standardDirectories();
     if (directories)

@@ -25,9 +25,6 @@ struct ModelPaths {
     QString catalogCache;
     QString downloads;
     QStringList directories;
-    // The folder holding the catalog's cache file, the downloads and the record of
-    // serials.
-    QString cacheFolder;
     // The folders are the user's own: neither the caller's nor a "-programmer" argument
     // naming another folder than the user's setting (or the standard ones). Only a model
     // over the user's own folders may touch what the user's cache and keep folder hold.
