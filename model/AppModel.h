@@ -22,12 +22,12 @@
 #include <QCoro/QCoroTask>
 #include <QtQml/qqml.h>
 
-class QTemporaryDir;
-
 #include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
+
+class QTemporaryDir;
 
 namespace kestu {
 
