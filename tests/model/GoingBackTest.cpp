@@ -167,7 +167,7 @@ TEST_F(GoingBack, ARunningAppIsQuitFirst)
     app->waitForFinished(5000);
     EXPECT_EQ(app->state(), QProcess::NotRunning) << "quit before the copy was swapped";
     EXPECT_EQ(installedVersion(), "1.0");
-    EXPECT_EQ(m.keptVersion("most"), "2.0");
+    EXPECT_EQ(m.kept().version("dk.quorelmedia.most"), "2.0");
 }
 
 TEST_F(GoingBack, TurningKeepingOffRemovesWhatIsKeptAndKeepsNothingMore)
