@@ -366,7 +366,7 @@ TEST_P(ExecutableTerminated, MidDownloadLeavesNothingBehind)
     EXPECT_EQ(process.exitStatus(), QProcess::CrashExit);
     EXPECT_EQ(process.exitCode(), GetParam());
     EXPECT_TRUE(unfinished().isEmpty()) << unfinished().join(", ").toStdString();
-    EXPECT_TRUE(QDir(downloads).exists());
+    EXPECT_FALSE(QDir(downloads).exists()) << "the self-test downloads into a folder of its own, not the user's cache";
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, ExecutableTerminated, ::testing::Values(SIGTERM, SIGINT),
