@@ -92,15 +92,29 @@ QVariant Defaults::value(const QString &key) const
     return m_registered.value(key);
 }
 
-std::optional<QString> Defaults::string(const QString &key) const
+namespace {
+
+std::optional<QString> asText(const QVariant &v)
 {
-    const QVariant v = value(key);
     if (!v.isValid() || !v.canConvert<QString>())
         return std::nullopt;
     if (v.typeId() == QMetaType::QStringList || v.typeId() == QMetaType::QVariantList
         || v.typeId() == QMetaType::QVariantMap)
         return std::nullopt;
     return v.toString();
+}
+
+} // namespace
+
+std::optional<QString> Defaults::storedString(const QString &key) const
+{
+    const QVariant stored = m_stored->value(key);
+    return asText(stored.isValid() ? stored : m_registered.value(key));
+}
+
+std::optional<QString> Defaults::string(const QString &key) const
+{
+    return asText(value(key));
 }
 
 bool Defaults::boolean(const QString &key) const

@@ -39,6 +39,8 @@ public:
     QVariant value(const QString &key) const;
     bool contains(const QString &key) const { return value(key).isValid(); }
     std::optional<QString> string(const QString &key) const;
+    // The text stored (or registered) under the key, whatever the arguments say.
+    std::optional<QString> storedString(const QString &key) const;
     bool boolean(const QString &key) const;
     qint64 integer(const QString &key) const;
     double number(const QString &key) const;

@@ -558,10 +558,6 @@
         <translation>Fetching the list of apps …</translation>
     </message>
     <message>
-        <source>Listen over apps kunne ikke hentes</source>
-        <translation>The list of apps could not be fetched</translation>
-    </message>
-    <message>
         <source>Prøv igen</source>
         <translation>Try Again</translation>
     </message>
@@ -1103,14 +1099,6 @@
         <translation>Cancel</translation>
     </message>
     <message>
-        <source>Ingen forbindelse til listen. Viser den sidst hentede.</source>
-        <translation>No connection to the list. Showing the last one fetched.</translation>
-    </message>
-    <message>
-        <source>Listen over apps kunne ikke hentes.</source>
-        <translation>The list of apps could not be fetched.</translation>
-    </message>
-    <message>
         <source>%1 er åben lige nu. Luk den først, ellers kan den ikke lægges i papirkurven.</source>
         <translation>%1 is open right now. Quit it first, or it cannot be moved to the trash.</translation>
     </message>
@@ -1133,6 +1121,22 @@
     <message>
         <source>Den gemte version %1 kommer i stedet for version %2. Version %2 gemmes, så du kan gå frem igen, og springes over ved opdateringer.</source>
         <translation>The kept version %1 takes the place of version %2. Version %2 is kept so you can go forward again, and is skipped by updates.</translation>
+    </message>
+    <message>
+        <source>Viser listen hentet %1.</source>
+        <translation>Showing the list fetched %1.</translation>
+    </message>
+    <message>
+        <source>Viser den sidst hentede liste.</source>
+        <translation>Showing the last list fetched.</translation>
+    </message>
+    <message>
+        <source>Listen over apps kunne ikke bruges</source>
+        <translation>The list of apps could not be used</translation>
+    </message>
+    <message>
+        <source>Listen over apps kunne ikke hentes</source>
+        <translation>The list of apps could not be fetched</translation>
     </message>
 </context>
 </TS>

@@ -17,8 +17,10 @@
 #include "platform/SystemVersion.h"
 #include "desktop/Workspace.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QLocale>
+#include <QTemporaryDir>
 
 namespace kestu {
 
@@ -52,17 +54,32 @@ AppModel::AppModel(AppSettings &settings, std::optional<QUrl> address, std::opti
     , m_clock([] { return QDateTime::currentDateTimeUtc(); })
     , m_ownBundle(MainBundle::path())
 {
-    const ModelPaths paths =
+    ModelPaths paths =
         ModelPaths::resolve(m_settings.defaults(), ownBundleID().value_or(QStringLiteral("dk.quorelmedia.kestulauncher")),
                             std::move(address), std::move(directories));
-    m_store = CatalogStore(paths.address, paths.catalogCache);
+    m_usersOwnFolders = paths.usersOwnFolders;
     m_unusableAddress = paths.unusableAddress;
-    CatalogSignature::guard(m_store, TrustAnchors::kestu(), serialRecord(paths.downloads));
-    m_downloads = paths.downloads;
     m_directories = paths.directories;
     m_system = SystemVersion::current();
-
-    m_kept = std::make_unique<KeptCopies>(KeptVersions::standardRoot());
+    if (m_usersOwnFolders) {
+        m_store = CatalogStore(paths.address, paths.catalogCache);
+        CatalogSignature::guard(m_store, TrustAnchors::kestu(), serialRecord(paths.downloads));
+        m_downloads = paths.downloads;
+        m_kept = std::make_unique<KeptCopies>(KeptVersions::standardRoot());
+    } else {
+        // A run over other folders (the self-test, the pictures, a window on another
+        // folder) leaves the user's cache, partial downloads, validators, serials and
+        // kept versions as they were: it reads none of them and writes its own here.
+        m_privateCache = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/kestulauncher-model-XXXXXX"));
+        const QString folder = m_privateCache->isValid() ? m_privateCache->path() : QString();
+        m_store = CatalogStore(paths.address,
+                               paths.catalogCache.isEmpty() || folder.isEmpty() ? QString()
+                                                                                : folder + QStringLiteral("/katalog.json"),
+                               CatalogStore::CacheFile::throwAway);
+        CatalogSignature::guard(m_store, TrustAnchors::kestu(), QString());
+        m_downloads = folder.isEmpty() ? QString() : folder + QStringLiteral("/Hentet");
+        m_kept = std::make_unique<KeptCopies>(std::nullopt);
+    }
     m_refresh = std::make_unique<CatalogRefresh>(*this);
     m_announcer = std::make_unique<UpdateAnnouncer>(*this);
     m_operations = std::make_unique<Operations>(*this);
@@ -97,7 +114,9 @@ AppModel::AppModel(AppSettings &settings, std::optional<QUrl> address, std::opti
     m_operations->sweepLeftovers();
     m_kept->sweep();
     m_catalog = m_store.cached();
-    m_menuEntries = std::make_unique<MenuEntries>(MenuEntries::standardFolder());
+    // The menu is the user's: entries of apps in other folders would replace theirs.
+    if (m_usersOwnFolders)
+        m_menuEntries = std::make_unique<MenuEntries>(MenuEntries::standardFolder());
     rescan();
     emit iconsNeedLoading();
     m_refresh->watch();
@@ -515,8 +534,9 @@ std::optional<QString> AppModel::keptVersion(const QString &id) const
     const auto found = id == launcherID ? std::nullopt : entry(id);
     if (!found || !found->installed)
         return std::nullopt;
+    // Only back: a newer kept copy (left by going back) is gone forward to by updating.
     const auto version = m_kept->version(found->installed->bundleID);
-    if (!version || AppVersion(*version) == AppVersion(found->installed->version))
+    if (!version || !(AppVersion(*version) < AppVersion(found->installed->version)))
         return std::nullopt;
     return version;
 }

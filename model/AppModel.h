@@ -27,6 +27,8 @@
 #include <memory>
 #include <optional>
 
+class QTemporaryDir;
+
 namespace kestu {
 
 class AppListModel;
@@ -101,6 +103,10 @@ public:
     const std::optional<QString> &unusableAddress() const { return m_unusableAddress; }
     const QString &downloads() const { return m_downloads; }
     const QStringList &directories() const { return m_directories; }
+    // Whether the model scans the user's own folders (ModelPaths): only then does it use
+    // the user's cache and keep folder. Otherwise its catalog cache and downloads live in
+    // a folder of its own that goes with it, and nothing is kept.
+    bool onUsersOwnFolders() const { return m_usersOwnFolders; }
     const AppVersion &system() const { return m_system; }
 
     // Published state.
@@ -111,6 +117,9 @@ public:
     bool isChecking() const { return m_isChecking; }
     const std::optional<QDateTime> &lastChecked() const { return m_lastChecked; }
     const std::optional<QString> &problem() const { return m_problem; }
+    // The problem is a list that came but cannot be used (not a catalog, a newer format,
+    // a signature or serial refused), not one that could not be fetched.
+    bool problemIsUnusableList() const { return m_problem && m_problemIsUnusableList; }
     QString problemText() const { return m_problem.value_or(QString()); }
     Filter filter() const { return m_filter; }
     void setFilter(Filter filter);
@@ -188,7 +197,8 @@ public:
     Q_INVOKABLE void showUpdates();
     // Asks before moving the app to the trash.
     Q_INVOKABLE void askToUninstall(const QString &id);
-    // The version kept of the installed app, which the user can go back to.
+    // The version kept of the installed app when it is older, which the user can go
+    // back to.
     std::optional<QString> keptVersion(const QString &id) const;
     // Asks before going back to the kept version; going back quits the app when it
     // runs, puts the kept copy in and skips the version it replaced.
@@ -279,6 +289,9 @@ private:
     std::optional<QString> m_unusableAddress;
     QString m_downloads;
     QStringList m_directories;
+    bool m_usersOwnFolders = false;
+    // The cache of a model over other folders; declared before the parts that write in it.
+    std::unique_ptr<QTemporaryDir> m_privateCache;
     AppVersion m_system;
 
     std::optional<Catalog> m_catalog;
@@ -289,6 +302,7 @@ private:
     bool m_userChecked = false;
     std::optional<QDateTime> m_lastChecked;
     std::optional<QString> m_problem;
+    bool m_problemIsUnusableList = false;
     Filter m_filter = Filter::all;
     QString m_search;
     std::optional<QString> m_detail;

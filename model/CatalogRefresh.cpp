@@ -99,7 +99,16 @@ QCoro::Task<> CatalogRefresh::check(bool byUser)
     else {
         if (const QString detail = detailOf(fetched.error()); !detail.isEmpty())
             qWarning().noquote() << m_model.m_store.address().toString(QUrl::RemoveUserInfo) + QStringLiteral(": ") + detail;
+        const auto *refused = std::get_if<CatalogError>(&fetched.error());
+        using Kind = CatalogError::Kind;
+        const bool wasUnusable = m_model.m_problemIsUnusableList;
+        m_model.m_problemIsUnusableList = refused && refused->kind() != Kind::server
+                                          && refused->kind() != Kind::badAddress
+                                          && refused->kind() != Kind::unusableAddress;
         m_model.setProblem(messageOf(fetched.error()));
+        // The same text after another kind of failure still changes what is said about it.
+        if (wasUnusable != m_model.m_problemIsUnusableList)
+            emit m_model.problemChanged();
     }
     m_model.rescan();
     if (fetched.ok())
@@ -138,7 +147,8 @@ QCoro::Task<> CatalogRefresh::reload()
 void CatalogRefresh::activated()
 {
     m_model.rescan();
-    if (m_model.m_settings.checksAutomatically() && !isFresh())
+    // A check in flight (the one at start, when the window first comes up) is the fetch.
+    if (m_model.m_settings.checksAutomatically() && !isFresh() && !m_model.m_isChecking)
         reload();
 }
 

@@ -8,7 +8,7 @@
 
 namespace kestu {
 
-KeptCopies::KeptCopies(QString root, QObject *parent) : QObject(parent), m_root(std::move(root))
+KeptCopies::KeptCopies(std::optional<QString> root, QObject *parent) : QObject(parent), m_root(std::move(root))
 {
     m_pool.setMaxThreadCount(1); // one walk at a time: a clear and a measure never cross
 }
@@ -16,6 +16,11 @@ KeptCopies::KeptCopies(QString root, QObject *parent) : QObject(parent), m_root(
 KeptCopies::~KeptCopies()
 {
     m_pool.waitForDone();
+}
+
+std::optional<KeptVersions> KeptCopies::folder() const
+{
+    return m_root ? std::optional(KeptVersions(*m_root)) : std::nullopt;
 }
 
 std::optional<QString> KeptCopies::version(const QString &bundleID) const
@@ -26,8 +31,10 @@ std::optional<QString> KeptCopies::version(const QString &bundleID) const
 
 void KeptCopies::refresh()
 {
+    if (!m_root)
+        return;
     QHash<QString, QString> versions;
-    for (const KeptVersions::Kept &kept : folder().list())
+    for (const KeptVersions::Kept &kept : folder()->list())
         versions.insert(kept.bundleID, kept.version);
     if (versions == m_versions)
         return;
@@ -39,14 +46,18 @@ void KeptCopies::refresh()
 
 void KeptCopies::remove(const QString &bundleID)
 {
-    folder().remove(bundleID);
+    if (!m_root)
+        return;
+    folder()->remove(bundleID);
     refresh();
 }
 
 QCoro::Task<> KeptCopies::sweep()
 {
+    if (!m_root)
+        co_return;
     QPointer<KeptCopies> self(this);
-    auto sweeping = runInPool(m_pool, [kept = folder()] { kept.sweep(); });
+    auto sweeping = runInPool(m_pool, [kept = *folder()] { kept.sweep(); });
     co_await sweeping;
     if (self)
         refresh();
@@ -55,7 +66,12 @@ QCoro::Task<> KeptCopies::sweep()
 QCoro::Task<> KeptCopies::measure()
 {
     QPointer<KeptCopies> self(this);
-    auto measuring = runInPool(m_pool, [kept = folder()] { return kept.size(); });
+    if (!m_root) {
+        m_bytes = 0;
+        emit measured();
+        co_return;
+    }
+    auto measuring = runInPool(m_pool, [kept = *folder()] { return kept.size(); });
     const qint64 bytes = co_await measuring;
     if (!self)
         co_return;
@@ -65,8 +81,10 @@ QCoro::Task<> KeptCopies::measure()
 
 QCoro::Task<> KeptCopies::clear()
 {
+    if (!m_root)
+        co_return;
     QPointer<KeptCopies> self(this);
-    auto clearing = runInPool(m_pool, [kept = folder()] { kept.removeAll(); });
+    auto clearing = runInPool(m_pool, [kept = *folder()] { kept.removeAll(); });
     co_await clearing;
     if (!self)
         co_return;

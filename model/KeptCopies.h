@@ -16,15 +16,17 @@ namespace kestu {
 
 // The model's view of the keep folder: which version of each app is kept, and how
 // much room it all takes. Listing is quick and runs where it is asked; measuring and
-// clearing walk whole bundles and run on a thread of their own.
+// clearing walk whole bundles and run on a thread of their own. Without a root nothing
+// is kept, listed or removed: a model over folders other than the user's own.
 class KeptCopies : public QObject {
     Q_OBJECT
 
 public:
-    explicit KeptCopies(QString root, QObject *parent = nullptr);
+    explicit KeptCopies(std::optional<QString> root, QObject *parent = nullptr);
     ~KeptCopies() override;
 
-    KeptVersions folder() const { return KeptVersions(m_root); }
+    // Nothing without a root.
+    std::optional<KeptVersions> folder() const;
     // The kept version of the app with this bundle id.
     std::optional<QString> version(const QString &bundleID) const;
     bool isEmpty() const { return m_versions.isEmpty(); }
@@ -48,7 +50,7 @@ signals:
     void measured();
 
 private:
-    QString m_root;
+    std::optional<QString> m_root;
     QHash<QString, QString> m_versions; // bundle id -> version
     std::optional<qint64> m_bytes;
     QThreadPool m_pool;

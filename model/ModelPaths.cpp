@@ -67,12 +67,20 @@ ModelPaths ModelPaths::resolve(const Defaults &defaults, const QString &bundleID
     }
     paths.downloads = cacheFolder + QStringLiteral("/Hentet");
 
+    const auto stored = defaults.storedString(programsKey);
+    const QStringList own = stored ? QStringList{expandTilde(*stored)} : InstalledApps::standardDirectories();
     if (directories)
         paths.directories = *directories;
     else if (const auto programs = defaults.string(programsKey))
         paths.directories = {expandTilde(*programs)};
     else
-        paths.directories = InstalledApps::standardDirectories();
+        paths.directories = own;
+    const auto cleaned = [](QStringList folders) {
+        for (QString &folder : folders)
+            folder = QDir::cleanPath(folder);
+        return folders;
+    };
+    paths.usersOwnFolders = !directories && cleaned(paths.directories) == cleaned(own);
     return paths;
 }
 

@@ -25,6 +25,10 @@ struct ModelPaths {
     QString catalogCache;
     QString downloads;
     QStringList directories;
+    // The folders are the user's own: neither the caller's nor a "-programmer" argument
+    // naming another folder than the user's setting (or the standard ones). Only a model
+    // over the user's own folders may touch what the user's cache and keep folder hold.
+    bool usersOwnFolders = false;
 
     // `bundleID` names the cache folder; the caller's address and directories win
     // over "katalog" and "programmer", which win over the standard ones.

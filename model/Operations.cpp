@@ -241,6 +241,42 @@ QCoro::Task<std::optional<Operations::Outcome>> Operations::attempt(AppEntry ent
         co_return Outcome{entry};
     const Release release = *entry.release;
 
+    // 1a. An update to the version kept from before going back: the kept copy goes in
+    // instead of a download, checked as a new copy is (identity, version, seal). A kept
+    // copy that fails is gone, and the download follows.
+    const auto keptFolder = m_model.kept().folder();
+    const auto kept = entry.installed ? m_model.kept().version(entry.installed->bundleID) : std::nullopt;
+    if (keptFolder && kept && id != AppModel::launcherID && AppVersion(*kept) == AppVersion(release.version)
+        && entry.installed->isOlder(release)) {
+        if (isCurrent(id, operation))
+            m_model.setActivity(id, Activity::verifying());
+        const Installer *installer = &m_installer;
+        auto forwarding = runInPool(m_installs, [installer, folder = *keptFolder, bundleID = entry.installed->bundleID,
+                                                 version = *kept, installed = entry.installed->url,
+                                                 release]() -> Result<InstalledApp, Installer::Failure> {
+            // The release's build too, where it names one.
+            const auto found = folder.find(bundleID);
+            const auto copy = found ? InstalledApp::read(found->path) : std::nullopt;
+            if (copy && copy->isOlder(release))
+                return InstallError::wrongVersion(copy->version, release.version);
+            return installer->goBack(folder, bundleID, version, installed);
+        });
+        auto forwarded = co_await forwarding;
+        if (!self)
+            co_return std::nullopt;
+        if (forwarded.ok()) {
+            if (!m_model.settings().keepsPrevious())
+                m_model.kept().remove(entry.installed->bundleID);
+            co_return Outcome{entry, forwarded.value()};
+        }
+        qInfo().noquote() << id + QStringLiteral(": the kept %1 did not serve (%2); fetching the release")
+                                      .arg(*kept, messageOf(forwarded.error()));
+        if (operation->token.isCancelled())
+            co_return Outcome{entry, std::nullopt, Cancelled()};
+        if (isCurrent(id, operation))
+            m_model.setActivity(id, Activity::downloading(0));
+    }
+
     // 2. The download. One from a server goes into the release's partial file, named by
     // its digest and kept when the transfer breaks off, so that the next attempt
     // continues it. A local file, or one that another process is fetching, goes into a
@@ -474,7 +510,7 @@ void Operations::uninstall(const AppEntry &entry)
 void Operations::goBack(const AppEntry &entry)
 {
     const auto version = m_model.keptVersion(entry.id());
-    if (!entry.installed || !version)
+    if (!entry.installed || !version || !m_model.kept().folder())
         return;
     if (const auto current = m_model.activity(entry.id()); current && !current->isFailed())
         return;
@@ -503,7 +539,7 @@ QCoro::Task<> Operations::goBackWhenQuit(AppEntry entry, QString version, QList<
         co_return;
     }
     const Installer *installer = &m_installer;
-    auto going = runInPool(m_installs, [installer, kept = m_model.kept().folder(), bundleID = entry.installed->bundleID,
+    auto going = runInPool(m_installs, [installer, kept = *m_model.kept().folder(), bundleID = entry.installed->bundleID,
                                         version, installed = entry.installed->url] {
         return installer->goBack(kept, bundleID, version, installed);
     });

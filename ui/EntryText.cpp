@@ -57,9 +57,22 @@ QString versionLine(const AppEntry &entry)
 
 QString factsLine(const AppEntry &entry)
 {
-    if (entry.release) {
+    // The facts belong to the version the line names: an installed copy that is not
+    // being offered an update (gone back, skipped, newer than the list) has its own
+    // release's date and size, or none when the catalog does not list it.
+    std::optional<Release> described = entry.release;
+    if (entry.installed && entry.status.kind() != AppStatus::Kind::updateAvailable) {
+        described.reset();
+        for (const Release &release : entry.app.releases) {
+            if (AppVersion(release.version) == AppVersion(entry.installed->version)) {
+                described = release;
+                break;
+            }
+        }
+    }
+    if (described) {
         const QString version = QCoreApplication::translate("EntryText", "Version %1").arg(versionLine(entry));
-        return QStringList{version, AppModel::dayString(entry.release->day()), sizeText(entry.release->size)}.join(
+        return QStringList{version, AppModel::dayString(described->day()), sizeText(described->size)}.join(
             QStringLiteral(" · "));
     }
     if (entry.installed)

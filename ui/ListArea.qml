@@ -26,7 +26,7 @@ Item {
         anchors.fill: parent
         visible: area.shown === "failed"
         symbol: "wifi.exclamationmark"
-        title: qsTr("Listen over apps kunne ikke hentes")
+        title: area.decisions ? area.decisions.failedTitle : ""
         detail: area.model ? area.model.problem : ""
         actionTitle: qsTr("Prøv igen")
         onAction: area.model.refresh()

@@ -102,8 +102,20 @@ QString WindowState::statusLine() const
         return {};
     if (!showsOffline())
         return m_model->checkedLine();
-    return m_model->catalog() ? tr("Ingen forbindelse til listen. Viser den sidst hentede.")
-                              : tr("Listen over apps kunne ikke hentes.");
+    if (!m_model->catalog())
+        return failedTitle() + u'.';
+    // What went wrong, in the problem's own words, and how old the list on show is.
+    const auto &fetched = m_model->lastChecked();
+    const QString shown = fetched ? tr("Viser listen hentet %1.").arg(AppModel::dayString(fetched))
+                                  : tr("Viser den sidst hentede liste.");
+    return *m_model->problem() + u' ' + shown;
+}
+
+QString WindowState::failedTitle() const
+{
+    if (m_model && m_model->problemIsUnusableList())
+        return tr("Listen over apps kunne ikke bruges");
+    return tr("Listen over apps kunne ikke hentes");
 }
 
 bool WindowState::showsOffline() const

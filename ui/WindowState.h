@@ -32,6 +32,9 @@ class WindowState : public QObject {
     // (then `showsOffline` and a warning symbol).
     Q_PROPERTY(QString statusLine READ statusLine NOTIFY changed)
     Q_PROPERTY(bool showsOffline READ showsOffline NOTIFY changed)
+    // The failure page's headline: the list could not be fetched, or came and could not
+    // be used.
+    Q_PROPERTY(QString failedTitle READ failedTitle NOTIFY changed)
     Q_PROPERTY(bool showsInstallFolder READ showsInstallFolder NOTIFY changed)
     Q_PROPERTY(QString installFolderText READ installFolderText NOTIFY changed)
     Q_PROPERTY(QString publisherName READ publisherName NOTIFY changed)
@@ -70,6 +73,7 @@ public:
     QString sortTitle() const;
 
     QString statusLine() const;
+    QString failedTitle() const;
     bool showsOffline() const;
     bool showsInstallFolder() const;
     QString installFolderText() const;

@@ -130,15 +130,33 @@ void installFromOldList(AppModel &model, Run &run, const AppEntry &target, const
 void updateByPatch(AppModel &model, Run &run, const QList<AppEntry> &installable)
 {
     const Catalog real = *model.catalog();
+    std::optional<QString> skipped;
     for (const AppEntry &candidate : installable) {
         const auto target = model.entry(candidate.id());
         if (!target || !target->release || target->release->deltas.isEmpty() || !model.running(*target).isEmpty())
             continue;
         const Release newest = *target->release;
+        // The patch must start from a version the model installs: not a pre-release the
+        // settings leave out, nor one that needs a newer system.
         std::optional<Release> from;
+        std::optional<Release> unusable;
         for (const Release &release : target->app.releases) {
-            if (release.version != newest.version && newest.deltaFrom(release.version))
+            if (release.version == newest.version || !newest.deltaFrom(release.version))
+                continue;
+            if ((release.isPrerelease() && !model.settings().includesPrereleases()) || !release.runs(model.system()))
+                unusable = release;
+            else
                 from = release;
+        }
+        if (!from && unusable) {
+            const QString why = unusable->isPrerelease() && !model.settings().includesPrereleases()
+                                    ? QStringLiteral("er en forhåndsudgivelse")
+                                    : QStringLiteral("kræver et nyere system");
+            // Said once no other app's patch can be tried.
+            if (!skipped)
+                skipped = QStringLiteral("%1 %2 → %3: rettelsen prøves ikke, for %2 %4")
+                              .arg(target->app.name, unusable->version, newest.version, why);
+            continue;
         }
         if (!from)
             continue;
@@ -188,6 +206,8 @@ void updateByPatch(AppModel &model, Run &run, const QList<AppEntry> &installable
         model.rescan();
         return;
     }
+    if (skipped)
+        run.report(true, *skipped);
 }
 
 } // namespace

@@ -9,8 +9,17 @@ AppEntry::AppEntry(CatalogApp catalogApp, std::optional<InstalledApp> installedA
     : app(std::move(catalogApp))
     , installed(std::move(installedApp))
 {
-    const std::optional<Release> runnable = app.latest(includingPrereleases, system, counts);
-    release = runnable ? runnable : app.newest(includingPrereleases, counts);
+    // Phasing holds back updates of installed copies only: a new install gets the newest
+    // release, and a release the installed copy has already reached (the user's own check
+    // showed it) is never held back, so the offered release is never below the copy.
+    ReleaseFilter effective;
+    if (installed && counts) {
+        effective = [counts, copy = *installed](const Release &release) {
+            return counts(release) || !copy.isOlder(release);
+        };
+    }
+    const std::optional<Release> runnable = app.latest(includingPrereleases, system, effective);
+    release = runnable ? runnable : app.newest(includingPrereleases, effective);
 
     if (installed) {
         // An installed app never shows as needing a newer system.

@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 
 #include "platform/PropertyList.h"
+#include "support/Eventually.h"
 #include "support/TestServer.h"
 #include "support/TestTls.h"
+#include "support/UsersOwnData.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -105,6 +107,44 @@ TEST(Executable, AWindowStartWhoseLockCannotBeTakenRunsAndSaysSo)
                     .contains("Kestu Vezuzudi kan ikke sikre, at den kun kører én gang: " + scratch.filePath("run")));
     launcher.terminate();
     ASSERT_TRUE(launcher.waitForFinished(20000));
+}
+
+// A window started on another folder for one run keeps nothing and removes nothing of
+// the user's: kept versions, partial downloads, the catalog's cache and its validators.
+TEST(Executable, AWindowOnAnotherFolderLeavesTheUsersCacheAndKeptVersionsAsTheyWere)
+{
+    QTemporaryDir scratch;
+    const QFile catalog(emptyCatalog(scratch));
+    const UsersOwnData users(scratch.filePath("cache"), scratch.filePath("data"));
+    const QStringList before = users.print();
+    for (const char *folder : {"run", "config", "tmp", "Programmer"})
+        QDir().mkpath(scratch.filePath(folder));
+    QFile::setPermissions(scratch.filePath("run"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    environment.insert("HOME", scratch.path());
+    environment.insert("TMPDIR", scratch.filePath("tmp"));
+    environment.insert("XDG_RUNTIME_DIR", scratch.filePath("run"));
+    environment.insert("XDG_CONFIG_HOME", scratch.filePath("config"));
+    environment.insert("XDG_CACHE_HOME", scratch.filePath("cache"));
+    environment.insert("XDG_DATA_HOME", scratch.filePath("data"));
+
+    QProcess launcher;
+    launcher.setProcessEnvironment(environment);
+    launcher.start(KESTU_EXECUTABLE, {"-katalog", catalog.fileName(), "-programmer", scratch.filePath("Programmer"),
+                                      "-sprog", "da"});
+    ASSERT_TRUE(launcher.waitForStarted());
+    // The check at start has run once it has noted its moment in the settings.
+    const auto checked = [&] {
+        QFile settings(scratch.filePath("config/dk.quorelmedia.kestulauncher.ini"));
+        return settings.open(QIODevice::ReadOnly) && settings.readAll().contains("sidstTjekket");
+    };
+    EXPECT_TRUE(eventually(checked, std::chrono::seconds(30))) << "no check at start";
+    launcher.terminate();
+    ASSERT_TRUE(launcher.waitForFinished(20000));
+    EXPECT_EQ(users.print(), before);
+    EXPECT_TRUE(QDir(scratch.filePath("tmp")).entryList({"kestulauncher-model-*"}, QDir::AllEntries).isEmpty())
+        << "its own cache goes with it";
 }
 
 TEST(Executable, PublishWithOneOperandGoesToTheRunner)
@@ -326,7 +366,7 @@ TEST_P(ExecutableTerminated, MidDownloadLeavesNothingBehind)
     EXPECT_EQ(process.exitStatus(), QProcess::CrashExit);
     EXPECT_EQ(process.exitCode(), GetParam());
     EXPECT_TRUE(unfinished().isEmpty()) << unfinished().join(", ").toStdString();
-    EXPECT_TRUE(QDir(downloads).exists());
+    EXPECT_FALSE(QDir(downloads).exists()) << "the self-test downloads into a folder of its own, not the user's cache";
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, ExecutableTerminated, ::testing::Values(SIGTERM, SIGINT),

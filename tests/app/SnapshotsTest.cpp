@@ -1,6 +1,7 @@
 // The screenshot mode run as the program, with no display: the eight pictures at their
 // sizes, their names in both appearances, the clean-up, and the error without a catalog.
 #include "modes/SnapshotRoles.h"
+#include "support/UsersOwnData.h"
 
 #include <gtest/gtest.h>
 
@@ -100,6 +101,15 @@ TEST_F(Snapshots, WritesTheEightPicturesInOrderWithoutADisplay)
     // Nothing left behind: no work folder, no settings suite.
     EXPECT_TRUE(QDir(m_scratch.filePath("tmp")).entryList({"kestulauncher-billeder-*"}, QDir::AllEntries).isEmpty());
     EXPECT_FALSE(QFile::exists(m_scratch.filePath("config/dk.quorelmedia.kestulauncher.billeder.ini")));
+}
+
+TEST_F(Snapshots, LeaveTheUsersCacheAndKeptVersionsAsTheyWere)
+{
+    const kestu::test::UsersOwnData users(m_scratch.filePath("cache"), m_scratch.filePath(".local/share"));
+    const QStringList before = users.print();
+    const Outcome result = run({"-snapshots", output(), "-katalog", m_scratch.filePath("katalog.json")});
+    EXPECT_EQ(result.exitCode, 0) << result.lines.join('\n').toStdString();
+    EXPECT_EQ(users.print(), before);
 }
 
 TEST_F(Snapshots, WithoutACatalogSaysSoAndFails)

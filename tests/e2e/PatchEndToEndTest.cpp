@@ -69,6 +69,27 @@ protected:
         makeZip(content.path(), source() + "/Foto-" + version + ".zip");
     }
 
+    // Publishes Foto in these versions, the last the newest, and runs the self-test on the
+    // catalog as a local file; its output.
+    QString selfTestOver(const QStringList &versions)
+    {
+        QDir().mkpath(source());
+        QStringList releases;
+        for (const QString &version : versions) {
+            releaseFile(version);
+            releases.append(QString(R"({"file":"Foto-%1.zip"})").arg(version));
+        }
+        QFile document(source() + "/kilde.json");
+        EXPECT_TRUE(document.open(QIODevice::WriteOnly));
+        document.write(QString(R"({"publisher":{"name":"Quorel Media"},"apps":[{"id":"foto","name":"Kestu Foto",)"
+                               R"("bundleID":"dk.quorelmedia.foto","tagline":"Billeder","releases":[%1]}]})")
+                           .arg(releases.join(','))
+                           .toUtf8());
+        document.close();
+        run({"-publish", source() + "/kilde.json", site()});
+        return run({"-selftest-ui", site() + "/katalog.json", scratch.filePath("Programmer"), "-sprog", "da"});
+    }
+
     QString source() const { return scratch.filePath("kilde"); }
     QString site() const { return scratch.filePath("site"); }
 
@@ -119,6 +140,25 @@ TEST_F(PatchEndToEnd, PublishesAPatchAndUpdatesByItFetchingOnlyThePatch)
     EXPECT_EQ(patchRequests, 1);
     EXPECT_EQ(patchBytes, QFileInfo(patch).size());
     EXPECT_LT(patchBytes * 100, full) << "under 1 % of the release file";
+}
+
+// The newest release's patch from a pre-release: the self-test installs no pre-release
+// with pre-releases off, so it takes a patch from a full release when there is one, and
+// otherwise says why it tries none.
+TEST_F(PatchEndToEnd, ASelfTestNeverStartsAPatchFromAPreReleaseItWouldNotInstall)
+{
+    const QString output = selfTestOver({"0.9", "1.0-beta1", "1.0"});
+    EXPECT_TRUE(output.contains("OK    Kestu Foto 0.9 → 1.0 opdateret med rettelse")) << output.toStdString();
+    EXPECT_TRUE(output.endsWith("Alt bestået.\n")) << output.toStdString();
+}
+
+TEST_F(PatchEndToEnd, ASelfTestWhosePatchesAllStartFromAPreReleaseSaysWhyItTriesNone)
+{
+    const QString output = selfTestOver({"1.0-beta1", "1.0"});
+    EXPECT_TRUE(output.contains(
+        "OK    Kestu Foto 1.0-beta1 → 1.0: rettelsen prøves ikke, for 1.0-beta1 er en forhåndsudgivelse\n"))
+        << output.toStdString();
+    EXPECT_TRUE(output.endsWith("Alt bestået.\n")) << output.toStdString();
 }
 
 } // namespace

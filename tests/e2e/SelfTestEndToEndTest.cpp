@@ -4,6 +4,7 @@
 #include "support/PublishedSite.h"
 #include "support/TestPki.h"
 #include "support/TestTls.h"
+#include "support/UsersOwnData.h"
 
 #include <gtest/gtest.h>
 
@@ -47,6 +48,7 @@ protected:
         environment.insert("HOME", scratch.filePath("home"));
         environment.insert("XDG_CONFIG_HOME", scratch.filePath("config"));
         environment.insert("XDG_CACHE_HOME", scratch.filePath("cache"));
+        environment.insert("XDG_DATA_HOME", scratch.filePath("data"));
         environment.insert("TMPDIR", scratch.path());
         environment.insert("SSL_CERT_FILE", authority.certificateFile());
         environment.insert("KESTU_ANCHORS", TestPki::shared().anchors());
@@ -99,6 +101,21 @@ TEST_F(SelfTestEndToEnd, AnotherTeamsReleaseFails)
         "Den er ikke installeret.\n"))
         << outcome.output.toStdString();
     EXPECT_TRUE(outcome.output.endsWith(" fejl.\n"));
+}
+
+// The self-test installs into its own folder only: the user's kept versions, partial
+// downloads, catalog cache, validators and serials are as they were, and none of its
+// updates kept a copy of its fakes.
+TEST_F(SelfTestEndToEnd, LeavesTheUsersCacheAndKeptVersionsAsTheyWere)
+{
+    const UsersOwnData users(scratch.filePath("cache"), scratch.filePath("data"));
+    const QStringList before = users.print();
+    Nginx nginx(site.folder(), authority);
+    const Outcome outcome = selfTest(nginx.address());
+    EXPECT_EQ(outcome.status, 0) << outcome.output.toStdString();
+    EXPECT_EQ(users.print(), before);
+    EXPECT_TRUE(QDir(scratch.path()).entryList({"kestulauncher-model-*"}, QDir::AllEntries | QDir::Hidden).isEmpty())
+        << "its own cache goes with it";
 }
 
 TEST_F(SelfTestEndToEnd, UnusableAddress)

@@ -24,6 +24,7 @@
 #include <QFileInfo>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -725,6 +726,9 @@ TEST_F(AssistiveTechnology, AnUpdateIsUndoneFromTheAppsMenu)
     m_site.addApp("alfa", "Alfa", {{"1.0"}, {"2.0"}});
     m_site.write();
     const QString bundle = installOldCopy(m_apps.path(), "Alfa", "dk.quorelmedia.alfa", "1.0");
+    // The user's own applications folder: only there are versions kept.
+    QSettings(m_home.filePath("config/dk.quorelmedia.kestulauncher.ini"), QSettings::IniFormat)
+        .setValue("programmer", m_apps.path());
     const auto version = [&] {
         const auto info = kestu::PropertyList::readDictionary(bundle + "/Contents/Info.plist");
         return info ? info->value("CFBundleShortVersionString").toString() : QString();

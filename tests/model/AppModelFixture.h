@@ -75,7 +75,9 @@ protected:
 
     AppModel &makeModel(const QUrl &address, bool watching = false)
     {
-        model = std::make_unique<AppModel>(*settings, address, QStringList{apps()}, watching);
+        // The scratch folder as the user's own applications folder, as the window has it.
+        defaults->setValue("programmer", apps());
+        model = std::make_unique<AppModel>(*settings, address, std::nullopt, watching);
         model->setClock([this] { return now; });
         model->setNotifier(&notifier);
         model->setOwnBundle(std::nullopt);

@@ -565,6 +565,80 @@ TEST_F(AppModelTest, ConfiguredCatalogAndFoldersAreUsedWhenUsable)
     EXPECT_EQ(usable.directories(), (QStringList{"/Applications", QDir::homePath() + "/Applications"}));
 }
 
+// Only a model over the user's own folders may use the user's cache and keep folder: not
+// one over the caller's folders, nor one whose "-programmer" argument names another folder
+// than the setting (or the standard ones).
+TEST_F(AppModelTest, TheUsersOwnFoldersAreTheSettingOrTheStandardOnes)
+{
+    struct Case {
+        const char *name;
+        std::optional<QString> stored;
+        std::optional<QString> argument;
+        bool callersFolders;
+        bool own;
+    };
+    const QString mine = scratch.filePath("Mine");
+    const QList<Case> cases{
+        {"standard", std::nullopt, std::nullopt, false, true},
+        {"setting", mine, std::nullopt, false, true},
+        {"argumentNamingTheSetting", mine, mine + "/", false, true},
+        {"argumentNamingAnother", mine, scratch.filePath("Andre"), false, false},
+        {"argumentWithoutSetting", std::nullopt, scratch.filePath("Andre"), false, false},
+        {"callersFolders", mine, std::nullopt, true, false},
+    };
+    for (const Case &c : cases) {
+        if (c.stored)
+            defaults->setValue("programmer", *c.stored);
+        else
+            defaults->remove("programmer");
+        Defaults::setArguments(c.argument ? QStringList{"kestulauncher", "-programmer", *c.argument} : QStringList{});
+        const AppModel made(*settings, QUrl::fromLocalFile(scratch.filePath("k.json")),
+                            c.callersFolders ? std::optional(QStringList{mine}) : std::nullopt, false);
+        EXPECT_EQ(made.onUsersOwnFolders(), c.own) << c.name;
+        EXPECT_EQ(made.downloads().startsWith(scratch.filePath("cache") + "/"), c.own) << c.name;
+    }
+    Defaults::setArguments({});
+}
+
+// The window comes up while the check at start runs: that check is the one fetch.
+TEST_F(AppModelTest, OneFetchAtStartThoughTheWindowComesUpDuringIt)
+{
+    settings->setChecksAutomatically(true);
+    site.addApp("most", "Most", {{"1.0"}});
+    site.write();
+    site.serveFrom(https);
+    https.start();
+    AppModel &m = makeModel(site.address(https), true);
+    ASSERT_TRUE(m.isChecking());
+    m.activated();
+    ASSERT_TRUE(eventually([&] { return !m.isChecking(); }, 30s));
+    eventually([] { return false; }, 300ms);
+    EXPECT_EQ(catalogHits(), 1);
+}
+
+// A page in place of the list (200, HTML) is a list that came and cannot be used, not one
+// that could not be fetched.
+TEST_F(AppModelTest, APageInPlaceOfTheListIsAListThatCannotBeUsed)
+{
+    TestServer::bypassProxies();
+    TestServer server;
+    server.serve("/side/katalog.json", "<!DOCTYPE html><html><body>Vedligeholdelse</body></html>", "text/html");
+    server.serve("/borte/katalog.json", "Not found", "text/plain", 404);
+    server.start();
+    struct Case {
+        QString path;
+        QString problem;
+        bool unusable;
+    };
+    for (const Case &c : {Case{"/side/katalog.json", "Listen over apps kunne ikke læses.", true},
+                          Case{"/borte/katalog.json", "Serveren svarede med fejl 404.", false}}) {
+        AppModel &m = makeModel(server.url(c.path));
+        check();
+        EXPECT_EQ(m.problem(), c.problem) << c.path.toStdString();
+        EXPECT_EQ(m.problemIsUnusableList(), c.unusable) << c.path.toStdString();
+    }
+}
+
 TEST_F(AppModelTest, TheLastGoodCopyBelongsToTheAddressItCameFrom)
 {
     site.addApp("most", "Most", {{"1.0"}});
@@ -885,6 +959,32 @@ TEST_F(PhasedRelease, AutomaticChecksWaitForThisInstallationsShare)
     EXPECT_EQ(ids(m.updates()), (QStringList{"a 2.0", "b 2.0"}));
     ASSERT_EQ(notifier.shown.size(), 2);
     EXPECT_EQ(notifier.shown[1].title, "A 2.0 er klar");
+}
+
+// Before any check of the user's: phasing holds back only the update of an installed copy;
+// an app not installed is offered the newest, and a copy at the phased release (updated
+// in an earlier run) has it as its newest, never an older one.
+TEST_F(PhasedRelease, HoldsBackOnlyUpdatesAndNeverShowsALatestBelowTheInstalledCopy)
+{
+    AppModel &m = make();
+    check(false);
+    struct Case {
+        std::optional<QString> installed;
+        QString offered;
+        AppStatus status;
+    };
+    for (const Case &c : {Case{std::nullopt, "2.0", AppStatus::available()},
+                          Case{QString("1.0"), "1.0", AppStatus::upToDate()},
+                          Case{QString("2.0"), "2.0", AppStatus::upToDate()}}) {
+        QDir(apps() + "/A.app").removeRecursively();
+        if (c.installed)
+            installOldCopy(apps(), "A", "dk.quorelmedia.a", *c.installed);
+        m.rescan();
+        const auto entry = m.entry("a");
+        ASSERT_TRUE(entry.has_value());
+        EXPECT_EQ(entry->release->version, c.offered) << c.installed.value_or("none").toStdString();
+        EXPECT_EQ(entry->status, c.status) << c.installed.value_or("none").toStdString();
+    }
 }
 
 TEST_F(PhasedRelease, TheUsersOwnCheckShowsItAtOnceButNotifiesAndInstallsNothingOfIt)

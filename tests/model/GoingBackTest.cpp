@@ -2,6 +2,8 @@
 #include "model/AppListModel.h"
 #include "model/KeptCopies.h"
 
+#include <QDirIterator>
+
 using namespace kestu;
 using namespace kestu::test;
 using namespace std::chrono_literals;
@@ -49,7 +51,9 @@ TEST_F(GoingBack, PutsTheKeptVersionBackKeepsTheNewerAndSkipsIt)
     goBack();
     EXPECT_FALSE(m.activity("most").has_value()) << m.activity("most")->message().toStdString();
     EXPECT_EQ(installedVersion(), "1.0");
-    EXPECT_EQ(m.keptVersion("most"), "2.0") << "the user can go forward again";
+    EXPECT_EQ(m.kept().version("dk.quorelmedia.most"), "2.0") << "the user can go forward again";
+    EXPECT_FALSE(m.keptVersion("most").has_value()) << "never offered to go back to a newer version";
+    EXPECT_EQ(m.apps()->value(*m.entry("most"), AppListModel::KeptVersionRole), "");
     EXPECT_EQ(m.entry("most")->status, AppStatus::updateSkipped());
     EXPECT_EQ(defaults->map("sprungetOver"), (QVariantMap{{"most", "2.0"}}));
 
@@ -64,12 +68,74 @@ TEST_F(GoingBack, ShowingTheUpdateAgainAndUpdatingGoesForward)
     goBack();
     m.showUpdateAgain("most");
     EXPECT_EQ(m.entry("most")->status, AppStatus::updateAvailable());
+    EXPECT_FALSE(m.keptVersion("most").has_value()) << "the update goes forward, not \"back\"";
+    const int downloads = downloadHits();
     m.install(*m.entry("most"));
     ASSERT_TRUE(waitIdle("most"));
+    EXPECT_FALSE(m.activity("most").has_value()) << m.activity("most")->message().toStdString();
     EXPECT_EQ(installedVersion(), "2.0");
+    EXPECT_EQ(downloadHits(), downloads) << "the kept copy went in, nothing was downloaded";
     EXPECT_EQ(m.keptVersion("most"), "1.0");
     EXPECT_EQ(QDir(keptRoot() + "/dk.quorelmedia.most").entryList(QDir::Dirs | QDir::NoDotAndDotDot),
               QStringList{"1.0"});
+}
+
+TEST_F(GoingBack, GoingForwardToAKeptCopyWhoseSealBrokeDownloadsTheRelease)
+{
+    AppModel &m = updated();
+    goBack();
+    QFile resource(keptRoot() + "/dk.quorelmedia.most/2.0/Most.app/Contents/Resources/readme.txt");
+    ASSERT_TRUE(resource.open(QIODevice::Append));
+    resource.write("changed since");
+    resource.close();
+    m.showUpdateAgain("most");
+    const int downloads = downloadHits();
+    m.install(*m.entry("most"));
+    ASSERT_TRUE(waitIdle("most"));
+    EXPECT_FALSE(m.activity("most").has_value()) << m.activity("most")->message().toStdString();
+    EXPECT_EQ(installedVersion(), "2.0");
+    EXPECT_GT(downloadHits(), downloads) << "the refused copy is replaced by the release";
+    EXPECT_EQ(m.keptVersion("most"), "1.0");
+}
+
+// A model over folders the caller gives (the self-test, the pictures) is not the user's
+// window: whatever it does, the user's keep folder stays as it was, and it keeps nothing.
+TEST_F(GoingBack, AModelOverOtherFoldersKeepsNothingAndRemovesNothingOfTheUsers)
+{
+    installOldCopy(keptRoot() + "/dk.quorelmedia.egen/1.0", "Egen", "dk.quorelmedia.egen", "1.0");
+    installOldCopy(keptRoot() + "/dk.quorelmedia.most/0.9", "Most", "dk.quorelmedia.most", "0.9");
+    const auto tree = [&] {
+        QStringList paths;
+        QDirIterator it(keptRoot(), QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            paths.append(it.next());
+        paths.sort();
+        return paths;
+    };
+    const QStringList before = tree();
+    site.addApp("most", "Most", {{"2.0"}});
+    installOldCopy(apps(), "Most", "dk.quorelmedia.most", "1.0");
+    site.write();
+    site.serveFrom(https);
+    https.start();
+    model = std::make_unique<AppModel>(*settings, site.address(https), QStringList{apps()}, false);
+    AppModel &m = *model;
+    m.setOwnBundle(std::nullopt);
+    EXPECT_FALSE(m.onUsersOwnFolders());
+    check();
+
+    m.rescan();
+    EXPECT_FALSE(m.keptVersion("most").has_value()) << "the user's 0.9 is not this run's to go back to";
+    m.install(*m.entry("most"));
+    ASSERT_TRUE(waitIdle("most"));
+    EXPECT_EQ(installedVersion(), "2.0");
+    EXPECT_FALSE(m.keptVersion("most").has_value()) << "nothing kept of the copy replaced";
+    settings->setKeepsPrevious(false);
+    QCoro::waitFor(m.kept().clear());
+    m.uninstall(*m.entry("most"));
+    EXPECT_FALSE(m.entry("most")->installed.has_value());
+    EXPECT_EQ(tree(), before);
+    EXPECT_FALSE(m.downloads().startsWith(scratch.filePath("cache"))) << "nor its downloads in the user's cache";
 }
 
 TEST_F(GoingBack, AKeptCopyWhoseSealBrokeIsRefusedAndRemoved)
@@ -101,7 +167,7 @@ TEST_F(GoingBack, ARunningAppIsQuitFirst)
     app->waitForFinished(5000);
     EXPECT_EQ(app->state(), QProcess::NotRunning) << "quit before the copy was swapped";
     EXPECT_EQ(installedVersion(), "1.0");
-    EXPECT_EQ(m.keptVersion("most"), "2.0");
+    EXPECT_EQ(m.kept().version("dk.quorelmedia.most"), "2.0");
 }
 
 TEST_F(GoingBack, TurningKeepingOffRemovesWhatIsKeptAndKeepsNothingMore)

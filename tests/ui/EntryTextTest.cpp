@@ -18,6 +18,13 @@ public:
     ~InLanguage() { Language::apply({QStringLiteral("da")}); }
 };
 
+// What the model makes of an update the user skipped or went back from.
+AppEntry skipped(AppEntry entry)
+{
+    entry.status = AppStatus::updateSkipped();
+    return entry;
+}
+
 struct TextCase {
     const char *name;
     AppEntry entry;
@@ -50,8 +57,12 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"upToDateWithoutRelease", vuzoEntry({}, "1.0"), "Installeret", "1.0", "Version 1.0"},
         TextCase{"upToDateWithRelease", vuzoEntry({{"1.3", {}, "2025-11-20T08:00:00Z", 480}}, "1.3"),
                  "Installeret · nyeste version", "1.3", "Version 1.3 · 20. nov. 2025 · 1 kB"},
+        // No facts of a release the catalog does not list, and none of another's.
         TextCase{"installedNewerThanRelease", vuzoEntry({{"1.1", {}, {}, 2'000'000}}, "1.2"),
-                 "Installeret · nyeste version", "1.2", "Version 1.2 · – · 2 MB"},
+                 "Installeret · nyeste version", "1.2", "Version 1.2"},
+        TextCase{"goneBackToAnOlderRelease",
+                 skipped(vuzoEntry({{"1.0", {}, "2026-01-10", 1'200'000}, {"1.1", {}, "2026-01-15", 1'500'000}}, "1.0")),
+                 "Version 1.1 springes over", "1.0", "Version 1.0 · 10. jan. 2026 · 1,2 MB"},
         TextCase{"updateAvailable", vuzoEntry({{"1.3", {}, "2025-01-02", 1'234'567'890}}, "1.2"), "Opdatering klar",
                  "1.2 → 1.3", "Version 1.2 → 1.3 · 2. jan. 2025 · 1,23 GB"},
         TextCase{"needsNewerSystem", vuzoEntry({{"3.0", "15.1", {}, 999'500}}), "Kræver Linux 15.1", "3.0",

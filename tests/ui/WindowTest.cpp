@@ -28,6 +28,7 @@
 #include <QTemporaryDir>
 #include <QtQml/qqmlextensionplugin.h>
 
+#include <atomic>
 #include <memory>
 
 using namespace kestu;
@@ -131,10 +132,14 @@ protected:
     }
 
     // The model on `address` (the site unless told) and the root view over it.
-    void open(std::optional<QUrl> address = std::nullopt, bool fetch = true)
+    // With `usersOwn`, the apps folder is the user's own setting, as the window has it:
+    // the model then keeps versions.
+    void open(std::optional<QUrl> address = std::nullopt, bool fetch = true, bool usersOwn = false)
     {
+        if (usersOwn)
+            m_defaults->setValue("programmer", m_apps.path());
         m_model = std::make_unique<AppModel>(*m_settings, address.value_or(s_site->fileAddress()),
-                                             QStringList{m_apps.path()}, false);
+                                             usersOwn ? std::nullopt : std::optional(QStringList{m_apps.path()}), false);
         if (fetch) {
             QCoro::waitFor(m_model->check(true));
             ASSERT_TRUE(m_model->catalog().has_value()) << m_model->problemText().toStdString();
@@ -678,10 +683,12 @@ TEST_F(Window, ConfirmationDialogForBothQuestions)
 TEST_F(Window, AKeptVersionIsOfferedFromTheMenuTheDetailsAndTheSettings)
 {
     const QByteArray dataHome = qgetenv("XDG_DATA_HOME");
+    const QByteArray cacheHome = qgetenv("XDG_CACHE_HOME");
     qputenv("XDG_DATA_HOME", m_cache.filePath("data").toLocal8Bit());
+    qputenv("XDG_CACHE_HOME", m_cache.filePath("cache").toLocal8Bit());
     place(m_cache.filePath("data/dk.quorelmedia.kestulauncher/Tidligere/dk.quorelmedia.tavi/1.0"), "Tavi",
           "dk.quorelmedia.tavi", "1.0");
-    open();
+    open(std::nullopt, true, true);
     m_model->rescan();
     settle();
 
@@ -737,10 +744,12 @@ TEST_F(Window, AKeptVersionIsOfferedFromTheMenuTheDetailsAndTheSettings)
     EXPECT_TRUE(QTest::qWaitFor([&] { return !shown(item("keptRow")); }));
     EXPECT_FALSE(m_model->keptVersion("tavi").has_value());
 
-    if (dataHome.isNull())
-        qunsetenv("XDG_DATA_HOME");
-    else
-        qputenv("XDG_DATA_HOME", dataHome);
+    for (const auto &[name, value] : {std::pair{"XDG_DATA_HOME", dataHome}, std::pair{"XDG_CACHE_HOME", cacheHome}}) {
+        if (value.isNull())
+            qunsetenv(name);
+        else
+            qputenv(name, value);
+    }
 }
 
 TEST_F(Window, CardClickAndMenuOpenTheDetailSheet)
@@ -1314,17 +1323,61 @@ TEST_F(WindowKeys, BottomBarFollowsTheLastCheckAndItsProblem)
     EXPECT_FALSE(shown(item("offline")));
     EXPECT_EQ(line(), "Tjekket lige nu");
 
-    // A failed refresh keeps the list and says it is the last one fetched.
+    // A failed refresh keeps the list and says what went wrong and when the list was fetched.
     ASSERT_TRUE(QFile::remove(address));
     checkBy(item("refreshButton"));
     EXPECT_TRUE(shown(item("offline")));
-    EXPECT_EQ(line(), "Ingen forbindelse til listen. Viser den sidst hentede.");
+    EXPECT_EQ(line(), m_model->problemText() + " Viser listen hentet " + AppModel::dayString(m_model->lastChecked())
+                          + ".");
 
     // And a good one again clears it.
     ASSERT_TRUE(QFile::copy(s_site->fileAddress().toLocalFile(), address));
     checkBy(item("refreshButton"));
     EXPECT_FALSE(shown(item("offline")));
     EXPECT_EQ(line(), "Tjekket lige nu");
+}
+
+// A web page answered in place of the list is said as such, never as a lost connection:
+// without a list the failure page's headline agrees with its detail, and with one the bar
+// says what happened and when the list on show was fetched.
+TEST_F(WindowKeys, APageInPlaceOfTheListIsSaidAsSuch)
+{
+    TestServer::bypassProxies();
+    QFile good(s_site->fileAddress().toLocalFile());
+    ASSERT_TRUE(good.open(QIODevice::ReadOnly));
+    const QByteArray list = good.readAll();
+    const QByteArray page = "<!DOCTYPE html><html><body>Vi er snart tilbage</body></html>";
+    std::atomic<bool> answersWithPage = true;
+    TestServer server;
+    server.on("/kestu/katalog.json", [&](const httplib::Request &, httplib::Response &response) {
+        const bool html = answersWithPage;
+        response.set_content((html ? page : list).toStdString(), html ? "text/html" : "application/json");
+    });
+    server.start();
+    open(server.url("/kestu/katalog.json"), false);
+    const auto line = [&] {
+        return shown(item("offline")) ? text(item("offlineLine")) : shown(item("checkedLine")) ? text(item("checkedLine")) : QString();
+    };
+    const auto check = [&] {
+        QCoro::waitFor(m_model->check(true));
+        settle();
+    };
+
+    check();
+    QQuickItem *failed = item("failedState");
+    ASSERT_TRUE(shown(failed));
+    EXPECT_EQ(text(descendant(failed, "emptyTitle")), "Listen over apps kunne ikke bruges");
+    EXPECT_EQ(text(descendant(failed, "emptyDetail")), "Listen over apps kunne ikke læses.");
+    EXPECT_EQ(line(), "Listen over apps kunne ikke bruges.");
+
+    answersWithPage = false;
+    check();
+    ASSERT_TRUE(m_model->catalog().has_value()) << m_model->problemText().toStdString();
+    answersWithPage = true;
+    check();
+    EXPECT_TRUE(shown(item("offline")));
+    EXPECT_EQ(line(), "Listen over apps kunne ikke læses. Viser listen hentet "
+                          + AppModel::dayString(m_model->lastChecked()) + ".");
 }
 
 TEST_F(WindowKeys, PublisherLinkOpensOnlyWebAndMailAddresses)

@@ -95,3 +95,39 @@ TEST(AppEntry, EqualAndHashedOverAllFields)
 }
 
 } // namespace
+
+namespace {
+
+// Releases from 1.1 on are being phased in and have not come to this installation.
+struct PhasedCase {
+    const char *name;
+    QList<R> releases;
+    std::optional<InstalledApp> installed;
+    std::optional<QString> release;
+    AppStatus status;
+};
+
+class PhasedEntry : public ::testing::TestWithParam<PhasedCase> {};
+
+TEST_P(PhasedEntry, PhasingHoldsBackUpdatesOnlyAndNeverBelowTheInstalledCopy)
+{
+    const PhasedCase &c = GetParam();
+    const ReleaseFilter notYetHere = [](const Release &r) { return AppVersion(r.version) < AppVersion("1.1"); };
+    const AppEntry entry(appWith(c.releases), c.installed, false, AppVersion("14.6"), notYetHere);
+    EXPECT_EQ(entry.release ? std::optional<QString>(entry.release->version) : std::nullopt, c.release);
+    EXPECT_EQ(entry.status, c.status) << entry.status.caseName().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, PhasedEntry,
+    ::testing::Values(
+        PhasedCase{"firstReleasePhased", {{"1.1"}}, std::nullopt, "1.1", AppStatus::available()},
+        PhasedCase{"notInstalledGetsTheNewest", {{"1.0"}, {"1.2"}}, std::nullopt, "1.2", AppStatus::available()},
+        PhasedCase{"updateHeldBack", {{"1.0"}, {"1.1"}}, installed("1.0"), "1.0", AppStatus::upToDate()},
+        PhasedCase{"installedPhasedReleaseIsTheLatest", {{"1.0"}, {"1.1"}}, installed("1.1"), "1.1",
+                   AppStatus::upToDate()},
+        PhasedCase{"aNewerPhasedOneStaysBack", {{"1.0"}, {"1.1"}, {"1.2"}}, installed("1.1"), "1.1",
+                   AppStatus::upToDate()}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+} // namespace
