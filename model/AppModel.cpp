@@ -18,9 +18,11 @@
 #include "desktop/Workspace.h"
 
 #include <QCoreApplication>
-#include <algorithm>
 #include <QFileInfo>
 #include <QLocale>
+#include <QPointer>
+
+#include <algorithm>
 
 namespace kestu {
 
@@ -500,12 +502,20 @@ void AppModel::reveal(const QString &id)
     if (!found || !found->installed)
         return;
     // Neither the desktop's file manager nor an opener for the folder answered.
-    if (!Workspace::reveal(found->installed->url))
-        setActivity(id, Activity::failedOther(tr("%1 kunne ikke vises, for ingen filhåndtering svarede.")
-                                                  .arg(found->app.name),
-                                              Activity::Retry::reveal));
-    else if (const auto current = activity(id); current && current->retry() == Activity::Retry::reveal)
-        setActivity(id, std::nullopt);
+    QPointer<AppModel> self(this);
+    Workspace::reveal(found->installed->url, [this, self, id, name = found->app.name](bool answered) {
+        if (!self)
+            return;
+        const auto current = activity(id);
+        // Whatever runs on the app now is left alone.
+        if (current && !current->isFailed())
+            return;
+        if (!answered)
+            setActivity(id, Activity::failedOther(tr("%1 kunne ikke vises, for ingen filhåndtering svarede.").arg(name),
+                                                  Activity::Retry::reveal));
+        else if (current && current->retry() == Activity::Retry::reveal)
+            setActivity(id, std::nullopt);
+    });
 }
 
 void AppModel::refresh()

@@ -344,26 +344,57 @@ TEST_F(AppModelTest, UninstallMovesToTheTrashUnlessRunning)
 
 TEST_F(AppModelTest, ShowingAnAppNoFileManagerAnswersForIsSaidOnTheCard)
 {
-    // No session bus, so no file manager, and no opener on this display-less platform.
+    // No session bus, so no file manager; the opener is the case's own program in PATH:
+    // none, one that finds no handler for folders (as xdg-open says on standard error
+    // only, with status 3), and one that opens it.
     qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+    const QByteArray path = qgetenv("PATH");
+    struct Case {
+        const char *name;
+        QByteArray opener; // empty: none
+        bool answers;
+    };
+    const Case cases[] = {
+        {"no opener", {}, false},
+        {"no handler", "#!/bin/sh\necho \"xdg-open: no method available for opening '$1'\" >&2\nexit 3\n", false},
+        {"a file manager", "#!/bin/sh\nexit 0\n", true},
+    };
     site.addApp("most", "Most", {{"1.0"}});
     installOldCopy(apps(), "Most", "dk.quorelmedia.most", "1.0");
     AppModel &m = serveAndMake();
     check();
-    m.reveal("most");
-    ASSERT_TRUE(m.activity("most").has_value());
-    EXPECT_EQ(m.activity("most")->message(), "Most kunne ikke vises, for ingen filhåndtering svarede.");
-    EXPECT_EQ(m.activity("most")->retry(), Activity::Retry::reveal);
-    const QModelIndex row = m.apps()->index(m.apps()->indexOf("most"));
-    EXPECT_EQ(row.data(AppListModel::FailureRole).toString(), m.activity("most")->message());
-    EXPECT_TRUE(row.data(AppListModel::CanRetryRole).toBool());
-    EXPECT_TRUE(row.data(AppListModel::CanDismissRole).toBool());
-    // Trying again shows it again, and fails the same way: no install.
-    m.retry("most");
-    EXPECT_EQ(m.activity("most")->retry(), Activity::Retry::reveal);
-    EXPECT_FALSE(m.hasTask("most"));
-    m.cancel("most");
-    EXPECT_FALSE(m.activity("most").has_value()) << "dismissed";
+    for (const Case &c : cases) {
+        const QString bin = scratch.filePath(QString("bin-") + c.name);
+        QDir().mkpath(bin);
+        if (!c.opener.isEmpty()) {
+            QFile opener(bin + "/xdg-open");
+            ASSERT_TRUE(opener.open(QIODevice::WriteOnly));
+            opener.write(c.opener);
+            opener.close();
+            opener.setPermissions(opener.permissions() | QFileDevice::ExeOwner);
+        }
+        qputenv("PATH", bin.toLocal8Bit());
+        if (c.answers) {
+            // "Prøv igen" after a failure to show it: the message goes once it shows.
+            m.setActivity("most", Activity::failedOther("Most kunne ikke vises, for ingen filhåndtering svarede.",
+                                                        Activity::Retry::reveal));
+            m.retry("most");
+            EXPECT_TRUE(eventually([&] { return !m.activity("most").has_value(); }, 10s)) << c.name;
+            continue;
+        }
+        m.reveal("most");
+        ASSERT_TRUE(eventually([&] { return m.activity("most").has_value(); }, 10s)) << c.name;
+        EXPECT_EQ(m.activity("most")->message(), "Most kunne ikke vises, for ingen filhåndtering svarede.") << c.name;
+        EXPECT_EQ(m.activity("most")->retry(), Activity::Retry::reveal);
+        const QModelIndex row = m.apps()->index(m.apps()->indexOf("most"));
+        EXPECT_EQ(row.data(AppListModel::FailureRole).toString(), m.activity("most")->message());
+        EXPECT_TRUE(row.data(AppListModel::CanRetryRole).toBool());
+        EXPECT_TRUE(row.data(AppListModel::CanDismissRole).toBool());
+        EXPECT_FALSE(m.hasTask("most")) << "no install";
+        m.cancel("most");
+        EXPECT_FALSE(m.activity("most").has_value()) << "dismissed";
+    }
+    qputenv("PATH", path);
 }
 
 TEST_F(AppModelTest, UpdateAllSkipsRunningAndBusyAppsAndRetriesFailures)
