@@ -837,6 +837,32 @@ TEST_F(AssistiveTechnology, AnUpdateIsUndoneFromTheAppsMenu)
         << "the newer copy is kept to go forward again";
 }
 
+// "Vis i mappe" where no file manager answers on the bus and the desktop's opener finds
+// nothing to open a folder with (it says so on standard error only): the card says so,
+// and offers to try again.
+TEST_F(AssistiveTechnology, ShowingAnAppWithNoFileManagerIsSaidOnItsCard)
+{
+    m_site.addApp("alfa", "Alfa", {{"1.0"}});
+    m_site.write();
+    installOldCopy(m_apps.path(), "Alfa", "dk.quorelmedia.alfa", "1.0");
+    const QString bin = m_home.filePath("bin");
+    QDir().mkpath(bin);
+    QFile opener(bin + "/xdg-open");
+    ASSERT_TRUE(opener.open(QIODevice::WriteOnly));
+    opener.write("#!/bin/sh\necho \"xdg-open: no method available for opening '$1'\" >&2\nexit 3\n");
+    opener.close();
+    opener.setPermissions(opener.permissions() | QFileDevice::ExeOwner);
+    m_environment.insert("PATH", bin + ":" + m_environment.value("PATH"));
+    Nginx nginx(m_site.folder(), m_authority);
+    ASSERT_NO_FATAL_FAILURE(startServed(nginx));
+
+    ASSERT_TRUE(tabTo("push button: Mere om Alfa")) << focused().toStdString();
+    xdotool({"key", "Return"});
+    ASSERT_EQ(assistive({"press", "menu item:Vis i mappe"}).status, 0);
+    expectTree("reveal-failed", {"label:Alfa kunne ikke vises, for ingen filhåndtering svarede.",
+                                 "push button:Prøv igen", "push button:Luk"});
+}
+
 TEST_F(WindowEndToEnd, LoginLaunchWithoutTheMenuBarSettingShowsTheWindow)
 {
     start({"-loginLaunch", "YES", "-menulinje", "NO"});
