@@ -3,6 +3,7 @@
 #include "model/AppListModel.h"
 #include "model/AppModel.h"
 #include "model/AppSettings.h"
+#include "model/KeptCopies.h"
 #include "desktop/Workspace.h"
 
 #include <QFileInfo>

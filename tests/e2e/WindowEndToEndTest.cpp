@@ -441,7 +441,9 @@ TEST_F(WindowDuringAnInstall, ClosingOrQuittingAsksFirstAndAQuitLeavesNoDownload
     xdotool({"mousemove", "--window", window, "600", "400", "click", "1"});
     xdotool({"key", "ctrl+w"});
     ASSERT_TRUE(staysRunning()) << "closing the window ended the install without asking";
-    EXPECT_FALSE(awaitWindow().isEmpty()) << "the question needs the window";
+    const QString shown = awaitWindow();
+    ASSERT_FALSE(shown.isEmpty()) << "the question needs the window";
+    xdotool({"windowfocus", "--sync", shown});
     save(screen(), "quit-question");
     xdotool({"key", "Return"});
     ASSERT_TRUE(staysRunning());
