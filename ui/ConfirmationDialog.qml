@@ -28,7 +28,7 @@ T.Popup {
     closePolicy: T.Popup.CloseOnEscape
     onClosed: if (dialog.model && dialog.decisions.asks) dialog.model.dismissQuestion()
     readonly property bool cancelIsDefault: decisions ? decisions.questionDestroys : false
-    onOpened: (cancelIsDefault ? cancel : confirm).forceActiveFocus()
+    onOpened: (dialog.cancelIsDefault ? cancelButton : confirm).forceActiveFocus()
 
     T.Overlay.modal: Rectangle {
         objectName: "dialogDim"
@@ -89,11 +89,12 @@ T.Popup {
             Layout.topMargin: 8
             spacing: 8
             QuietButtonStyle {
-                id: cancel
+                id: cancelButton
                 objectName: "questionCancel"
                 text: dialog.decisions ? dialog.decisions.questionCancel : ""
                 buttonHeight: 28
                 fills: true
+                focus: dialog.cancelIsDefault
                 onClicked: dialog.model.dismissQuestion()
             }
             StyledButton {
@@ -101,6 +102,7 @@ T.Popup {
                 objectName: "questionConfirm"
                 text: dialog.decisions ? dialog.decisions.questionConfirm : ""
                 buttonHeight: 28
+                focus: !dialog.cancelIsDefault
                 fill: dialog.decisions && dialog.decisions.questionDestroys ? Colors.failure : Colors.accent
                 labelColor: "white"
                 onClicked: dialog.model.confirmQuestion()

@@ -257,8 +257,10 @@ TEST_F(SettingsSheetView, KeptVersionsGoOnlyAfterTheUserSaysSo)
             EXPECT_EQ(item("switch-keepsPrevious")->property("checked").toBool(), c.keepsAfter) << c.act;
         }
     }
-    // Nothing kept: off at once, and on again, without a question.
-    for (const bool on : {false, true}) {
+    // Nothing kept (the last case turned keeping off): on, and off again at once, without
+    // a question.
+    ASSERT_FALSE(settings().keepsPrevious());
+    for (const bool on : {true, false}) {
         auto *control = item("switch-keepsPrevious");
         QMetaObject::invokeMethod(control, "toggle");
         QMetaObject::invokeMethod(control, "toggled");

@@ -196,6 +196,18 @@ protected:
 
 PublishedSite *Window::s_site = nullptr;
 
+// The names of the items in an app's menu, in order.
+static QStringList menuItems(QObject *menu)
+{
+    QStringList names;
+    for (int i = 0; i < menu->property("count").toInt(); ++i) {
+        QQuickItem *entry = nullptr;
+        QMetaObject::invokeMethod(menu, "itemAt", Q_RETURN_ARG(QQuickItem *, entry), Q_ARG(int, i));
+        names.append(entry && !entry->objectName().isEmpty() ? entry->objectName() : QStringLiteral("-"));
+    }
+    return names;
+}
+
 TEST_F(Window, ShowsTheLoadingPlaceholderWhileCheckingEvenWithAProblem)
 {
     // A server that takes the connection and never answers keeps the check running.
@@ -607,8 +619,8 @@ TEST_F(Window, AnUpdateSkippedFromItsMenuIsSaidOnTheCardAndCanBeTakenBack)
     ASSERT_NE(menu, nullptr);
     auto *skip = qobject_cast<QQuickItem *>(menu->findChild<QObject *>("skipVersion"));
     ASSERT_NE(skip, nullptr);
-    EXPECT_TRUE(skip->isVisible());
-    EXPECT_FALSE(qobject_cast<QQuickItem *>(menu->findChild<QObject *>("showUpdateAgain"))->isVisible());
+    EXPECT_TRUE(menuItems(menu).contains("skipVersion"));
+    EXPECT_FALSE(menuItems(menu).contains("showUpdateAgain"));
     QMetaObject::invokeMethod(skip, "triggered");
     settle();
 
@@ -690,10 +702,10 @@ TEST_F(Window, AKeptVersionIsOfferedFromTheMenuTheDetailsAndTheSettings)
         QMetaObject::invokeMethod(button, "clicked");
         auto *menu = button->property("menu").value<QObject *>();
         ASSERT_NE(menu, nullptr);
-        auto *goBack = qobject_cast<QQuickItem *>(menu->findChild<QObject *>("goBack"));
-        ASSERT_NE(goBack, nullptr);
-        EXPECT_EQ(goBack->isVisible(), offered) << id;
+        EXPECT_EQ(menuItems(menu).contains("goBack"), offered) << id;
         if (offered) {
+            auto *goBack = qobject_cast<QQuickItem *>(menu->findChild<QObject *>("goBack"));
+            ASSERT_NE(goBack, nullptr);
             EXPECT_EQ(text(goBack), "Gå tilbage til version 1.0");
             QMetaObject::invokeMethod(goBack, "triggered");
         }
@@ -734,6 +746,9 @@ TEST_F(Window, AKeptVersionIsOfferedFromTheMenuTheDetailsAndTheSettings)
         << "measured when the sheet shows";
     EXPECT_TRUE(item("keptRow")->property("title").toString().startsWith("Tidligere versioner fylder "));
     QMetaObject::invokeMethod(item("clearKeptButton"), "clicked");
+    ASSERT_TRUE(m_model->question().has_value()) << "asked first";
+    EXPECT_EQ(m_model->question()->kind(), Question::Kind::clearKept);
+    m_model->confirmQuestion();
     EXPECT_TRUE(QTest::qWaitFor([&] { return !shown(item("keptRow")); }));
     EXPECT_FALSE(m_model->keptVersion("tavi").has_value());
 
@@ -824,18 +839,6 @@ TEST_F(Window, LauncherBarOnlyForItsOwnUpdate)
     m_model->setCatalog(withLauncher);
     settle();
     EXPECT_FALSE(shown(item("launcherBar")));
-}
-
-// The names of the items in an app's menu, in order.
-static QStringList menuItems(QObject *menu)
-{
-    QStringList names;
-    for (int i = 0; i < menu->property("count").toInt(); ++i) {
-        QQuickItem *entry = nullptr;
-        QMetaObject::invokeMethod(menu, "itemAt", Q_RETURN_ARG(QQuickItem *, entry), Q_ARG(int, i));
-        names.append(entry && !entry->objectName().isEmpty() ? entry->objectName() : QStringLiteral("-"));
-    }
-    return names;
 }
 
 TEST_F(Window, AppMenuHidesWhatDoesNotApply)
