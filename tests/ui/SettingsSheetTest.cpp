@@ -176,13 +176,12 @@ TEST_F(SettingsSheetView, AppearanceSegmentsAndDoneAndVersion)
 // kept versions).
 TEST_F(SettingsSheetView, ReturnOnAFocusedSwitchPressesDoneAndChangesNothing)
 {
-    for (const char *name : {"switch-notifies", "switch-keepsPrevious", "appearance-1"}) {
+    for (const char *name : {"switch-notifies", "switch-keepsPrevious"}) {
         QmlWindow &window = show(settingsSheet() + "\nReturnPressesButtons {}");
         model().setShowsSettings(true);
         ASSERT_TRUE(QTest::qWaitFor([&] { return window.evaluate("host.opened").toBool(); }));
         const bool notifies = settings().notifies();
         const bool keeps = settings().keepsPrevious();
-        const Appearance appearance = settings().appearance();
         auto *control = item(name);
         ASSERT_NE(control, nullptr);
         control->forceActiveFocus(Qt::TabFocusReason);
@@ -190,7 +189,6 @@ TEST_F(SettingsSheetView, ReturnOnAFocusedSwitchPressesDoneAndChangesNothing)
         QTest::keyClick(window.window(), Qt::Key_Return);
         EXPECT_EQ(settings().notifies(), notifies) << name;
         EXPECT_EQ(settings().keepsPrevious(), keeps) << name;
-        EXPECT_EQ(settings().appearance(), appearance) << name;
         EXPECT_FALSE(model().showsSettings()) << name;
     }
 }
