@@ -8,6 +8,17 @@
 
 namespace kestu::Relaunch {
 
+namespace {
+
+bool s_underWay = false;
+
+} // namespace
+
+bool isUnderWay()
+{
+    return s_underWay;
+}
+
 void install()
 {
     Language::setRelauncher(restart);
@@ -41,6 +52,7 @@ void restart(Language::Restart why)
                        QString::number(QCoreApplication::applicationPid()));
     successor.setProcessEnvironment(environment);
     successor.startDetached();
+    s_underWay = true;
     QTimer::singleShot(0, qApp, [] { QCoreApplication::quit(); });
 }
 

@@ -15,6 +15,9 @@ void install();
 // one could be started.
 void restart(Language::Restart why);
 
+// Whether restart() has begun: the quit that follows it asks nothing.
+bool isUnderWay();
+
 // The arguments a restart passes on, from this process's own (program name first).
 QStringList successorArguments(const QStringList &arguments, Language::Restart why);
 

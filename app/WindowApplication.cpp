@@ -2,6 +2,7 @@
 
 #include "AppDelegate.h"
 #include "MenuBarContent.h"
+#include "QuitGuard.h"
 #include "model/Udgiver.h"
 
 #include "ui/IconImageProvider.h"
@@ -125,6 +126,8 @@ int run()
     });
 
     MenuBarContent menuBar(model, settings, openWindow);
+    // Asks before a quit cuts off an install, and lets the stopped ones clean up first.
+    QuitGuard quitGuard(model);
     auto decideQuitting = [&settings] {
         QApplication::setQuitOnLastWindowClosed(AppDelegate::quitsAfterLastWindowClosed(
             settings.staysInMenuBar(), QSystemTrayIcon::isSystemTrayAvailable()));

@@ -3,6 +3,9 @@
 #include <QString>
 #include <QUrl>
 
+#include <chrono>
+#include <functional>
+
 namespace kestu::Workspace {
 
 // Starts the app bundle's program (Contents/MacOS/<CFBundleExecutable> of its
@@ -20,7 +23,11 @@ bool isWebAddress(const QUrl &url);
 bool openUrl(const QUrl &url);
 
 // Shows a file or folder selected in the file manager (FileManager1 over the session
-// bus), else opens the folder that holds it.
-bool reveal(const QString &path);
+// bus), else opens the folder that holds it with the desktop's opener (xdg-open).
+// `done` hears, once, whether either answered: an opener that is missing or ends in
+// failure (no handler for folders) did not; one still running after `patience` has
+// started a file manager and is left to it.
+void reveal(const QString &path, std::function<void(bool answered)> done,
+            std::chrono::milliseconds patience = std::chrono::seconds(5));
 
 } // namespace kestu::Workspace

@@ -1138,5 +1138,94 @@
         <source>Listen over apps kunne ikke hentes</source>
         <translation>The list of apps could not be fetched</translation>
     </message>
+    <message>
+        <source>Vil du fjerne de tidligere versioner?</source>
+        <translation>Do you want to remove the previous versions?</translation>
+    </message>
+    <message>
+        <source>Vil du ikke længere beholde den tidligere version?</source>
+        <translation>Stop keeping the previous version?</translation>
+    </message>
+    <message>
+        <source>Genstart alligevel?</source>
+        <translation>Restart anyway?</translation>
+    </message>
+    <message>
+        <source>Afslut alligevel?</source>
+        <translation>Quit anyway?</translation>
+    </message>
+    <message>
+        <source>Fjern</source>
+        <translation>Remove</translation>
+    </message>
+    <message>
+        <source>Slå fra og fjern</source>
+        <translation>Turn Off and Remove</translation>
+    </message>
+    <message>
+        <source>Genstart</source>
+        <translation>Restart</translation>
+    </message>
+    <message>
+        <source>Afslut</source>
+        <translation>Quit</translation>
+    </message>
+    <message>
+        <source>%1 %2</source>
+        <comment>app name and version</comment>
+        <translation>%1 %2</translation>
+    </message>
+    <message>
+        <source>De gemte versioner slettes.</source>
+        <translation>The kept versions are deleted.</translation>
+    </message>
+    <message>
+        <source>De gemte versioner slettes, og der bliver %1 ledigt.</source>
+        <translation>The kept versions are deleted, freeing %1.</translation>
+    </message>
+    <message>
+        <source>%1 slettes.</source>
+        <translation>%1 will be deleted.</translation>
+    </message>
+    <message>
+        <source>%1 slettes, og der bliver %2 ledigt.</source>
+        <translation>%1 will be deleted, freeing %2.</translation>
+    </message>
+    <message>
+        <source>Derefter kan du ikke gå tilbage til dem med »Gå tilbage«.</source>
+        <translation>After that you cannot return to them with “Go Back”.</translation>
+    </message>
+    <message>
+        <source>Fremover beholdes den tidligere version ikke, når en app opdateres.</source>
+        <translation>From now on, the previous version is not kept when an app is updated.</translation>
+    </message>
+    <message>
+        <source>Opdateringen af %1 er i gang.</source>
+        <translation>%1 is being updated.</translation>
+    </message>
+    <message>
+        <source>Installationen af %1 er i gang.</source>
+        <translation>%1 is being installed.</translation>
+    </message>
+    <message>
+        <source>Den stopper, hvis Kestu Vezuzudi genstarter nu.</source>
+        <translation>It stops if Kestu Vezuzudi restarts now.</translation>
+    </message>
+    <message>
+        <source>Den stopper, hvis du afslutter Kestu Vezuzudi nu.</source>
+        <translation>It stops if you quit Kestu Vezuzudi now.</translation>
+    </message>
+    <message>
+        <source>%1 bliver installeret lige nu.</source>
+        <translation>%1 are being installed right now.</translation>
+    </message>
+    <message>
+        <source>De stopper, hvis Kestu Vezuzudi genstarter nu.</source>
+        <translation>They stop if Kestu Vezuzudi restarts now.</translation>
+    </message>
+    <message>
+        <source>De stopper, hvis du afslutter Kestu Vezuzudi nu.</source>
+        <translation>They stop if you quit Kestu Vezuzudi now.</translation>
+    </message>
 </context>
 </TS>

@@ -16,7 +16,8 @@ namespace {
 
 const QList<int> activityRoles = {AppListModel::ActivityKindRole, AppListModel::ProgressRole,
                                   AppListModel::FailureRole, AppListModel::IsBusyRole,
-                                  AppListModel::CanContinueRole, AppListModel::CanRetryRole};
+                                  AppListModel::CanContinueRole, AppListModel::CanRetryRole,
+                                  AppListModel::CanDismissRole};
 
 // The installed copy is the catalog's release, neither older nor newer.
 bool isReinstallable(const AppEntry &entry)
@@ -83,6 +84,7 @@ QHash<int, QByteArray> AppListModel::roleNames() const
         {CanContinueRole, "canContinue"},
         {CanRetryRole, "canRetry"},
         {KeptVersionRole, "keptVersion"},
+        {CanDismissRole, "canDismiss"},
     };
 }
 
@@ -141,6 +143,8 @@ QVariant AppListModel::value(const AppEntry &entry, int role) const
         return m_model.canContinue(entry.id());
     case CanRetryRole:
         return !activity || activity->canRetry();
+    case CanDismissRole:
+        return activity && activity->isFailed() && activity->retry() != Activity::Retry::install;
     case KeptVersionRole:
         return m_model.keptVersion(entry.id()).value_or(QString());
     }

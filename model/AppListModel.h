@@ -58,6 +58,7 @@ public:
         CanContinueRole,
         CanRetryRole,
         KeptVersionRole, // the version the user can go back to; empty for none
+        CanDismissRole, // a failure that was no install: its message can be put away
     };
     Q_ENUM(Role)
 

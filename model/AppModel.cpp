@@ -17,10 +17,14 @@
 #include "platform/SystemVersion.h"
 #include "desktop/Workspace.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QLocale>
+#include <QPointer>
 #include <QTemporaryDir>
+
+#include <algorithm>
 
 namespace kestu {
 
@@ -52,6 +56,7 @@ AppModel::AppModel(AppSettings &settings, std::optional<QUrl> address, std::opti
     , m_settings(settings)
     , m_skipped(settings.defaults())
     , m_clock([] { return QDateTime::currentDateTimeUtc(); })
+    , m_quitter([] { QCoreApplication::quit(); })
     , m_ownBundle(MainBundle::path())
 {
     ModelPaths paths =
@@ -474,8 +479,25 @@ void AppModel::openWebsite(const QString &id)
 
 void AppModel::retry(const QString &id)
 {
-    cancel(id);
-    install(id);
+    const auto failed = activity(id);
+    const Activity::Retry again = failed && failed->isFailed() ? failed->retry() : Activity::Retry::install;
+    switch (again) {
+    case Activity::Retry::install:
+        cancel(id);
+        install(id);
+        return;
+    case Activity::Retry::remove:
+        // Asked and confirmed before it failed.
+        uninstall(id);
+        return;
+    case Activity::Retry::open: open(id); return;
+    case Activity::Retry::reveal: reveal(id); return;
+    case Activity::Retry::goBack:
+        if (const auto found = entry(id))
+            goBack(*found);
+        return;
+    case Activity::Retry::nothing: return;
+    }
 }
 
 void AppModel::open(const QString &id)
@@ -484,8 +506,12 @@ void AppModel::open(const QString &id)
     if (!found || !found->installed)
         return;
     if (!Workspace::openApplication(found->installed->url))
-        setActivity(id, Activity::failedOther(tr("%1 kunne ikke åbnes.").arg(found->app.name)));
-    else if (const auto current = activity(id); current && current->isFailed() && !current->canRetry())
+        setActivity(id, Activity::failedOther(tr("%1 kunne ikke åbnes.").arg(found->app.name), Activity::Retry::open));
+    else if (const auto current = activity(id); current && current->isFailed()
+                                                && current->retry() != Activity::Retry::install
+                                                && current->retry() != Activity::Retry::remove)
+        // What failed before it (opening, showing) holds no longer; a failed install or
+        // removal still does.
         setActivity(id, std::nullopt);
 }
 
@@ -495,9 +521,20 @@ void AppModel::reveal(const QString &id)
     if (!found || !found->installed)
         return;
     // Neither the desktop's file manager nor an opener for the folder answered.
-    if (!Workspace::reveal(found->installed->url))
-        setActivity(id, Activity::failedOther(tr("%1 kunne ikke vises, for ingen filhåndtering svarede.")
-                                                 .arg(found->app.name)));
+    QPointer<AppModel> self(this);
+    Workspace::reveal(found->installed->url, [this, self, id, name = found->app.name](bool answered) {
+        if (!self)
+            return;
+        const auto current = activity(id);
+        // Whatever runs on the app now is left alone.
+        if (current && !current->isFailed())
+            return;
+        if (!answered)
+            setActivity(id, Activity::failedOther(tr("%1 kunne ikke vises, for ingen filhåndtering svarede.").arg(name),
+                                                  Activity::Retry::reveal));
+        else if (current && current->retry() == Activity::Retry::reveal)
+            setActivity(id, std::nullopt);
+    });
 }
 
 void AppModel::refresh()
@@ -557,6 +594,61 @@ void AppModel::clearKept()
     m_kept->clear();
 }
 
+void AppModel::askToClearKept()
+{
+    if (hasKept())
+        setQuestion(Question(Question::Kind::clearKept));
+}
+
+void AppModel::keepPrevious(bool keeps)
+{
+    if (keeps || !hasKept())
+        m_settings.setKeepsPrevious(keeps);
+    else
+        setQuestion(Question(Question::Kind::stopKeeping));
+}
+
+QList<AppEntry> AppModel::busy() const
+{
+    QList<AppEntry> found;
+    for (const QString &id : m_operations->busy()) {
+        if (const auto running = id == launcherID ? vezuzudi() : entry(id))
+            found.append(*running);
+    }
+    std::sort(found.begin(), found.end(), [](const AppEntry &a, const AppEntry &b) { return a.app.name < b.app.name; });
+    return found;
+}
+
+void AppModel::chooseLanguage(const QString &value)
+{
+    if (value == Language::choice())
+        return;
+    if (const QList<AppEntry> running = busy(); !running.isEmpty() && !m_leaving)
+        setQuestion(Question(Question::Kind::restart, running, value));
+    else
+        Language::choose(value);
+}
+
+bool AppModel::mayQuit()
+{
+    if (m_leaving)
+        return true;
+    const QList<AppEntry> running = busy();
+    if (running.isEmpty())
+        return true;
+    setQuestion(Question(Question::Kind::quit, running));
+    // The window may have just been closed: the question needs it.
+    emit windowWanted();
+    return false;
+}
+
+void AppModel::leave(std::function<void()> then)
+{
+    m_leaving = true;
+    // Long enough for an install that is swapping its copy in.
+    m_operations->stopAll(std::move(then), std::chrono::seconds(30));
+}
+
 void AppModel::measureKept()
 {
     m_kept->measure();
@@ -587,6 +679,12 @@ void AppModel::confirmQuestion()
     case Question::Kind::quitToUpdate: quitAndUpdate(question.entry()); break;
     case Question::Kind::uninstall: uninstall(question.entry()); break;
     case Question::Kind::goBack: goBack(question.entry()); break;
+    case Question::Kind::clearKept: clearKept(); break;
+    case Question::Kind::stopKeeping: m_settings.setKeepsPrevious(false); break;
+    case Question::Kind::restart:
+        leave([language = question.language()] { Language::choose(language); });
+        break;
+    case Question::Kind::quit: leave(m_quitter); break;
     }
 }
 
@@ -605,6 +703,8 @@ QVariantMap AppModel::questionMap() const
 {
     if (!m_question)
         return {};
+    if (!m_question->isAboutApp())
+        return {{QStringLiteral("kind"), int(m_question->kind())}, {QStringLiteral("identity"), m_question->identity()}};
     const AppEntry &asked = m_question->entry();
     return {
         {QStringLiteral("kind"), int(m_question->kind())},

@@ -206,12 +206,26 @@ public:
     void goBack(const AppEntry &entry);
     // "Ryd": removes every kept version.
     Q_INVOKABLE void clearKept();
+    // "Ryd" and the switch "Behold den tidligere version": what is kept goes only after
+    // the user said yes; with nothing kept, the switch turns off at once.
+    Q_INVOKABLE void askToClearKept();
+    Q_INVOKABLE void keepPrevious(bool keeps);
     // Measures the room the kept versions take, off the main thread.
     Q_INVOKABLE void measureKept();
     KeptCopies &kept() const { return *m_kept; }
     // The dialog's answers: confirming runs what the question asked; both close it.
     Q_INVOKABLE void confirmQuestion();
     Q_INVOKABLE void dismissQuestion();
+    // Leaving while operations run asks first: a language chosen in the settings restarts
+    // the program, and a quit ends it. On yes, the operations stop and clean up, then
+    // the restart or the quit goes ahead. Returns whether it may go ahead now.
+    Q_INVOKABLE void chooseLanguage(const QString &value);
+    bool mayQuit();
+    // Stops the operations, lets them clean up and quits, asking nothing (a signal).
+    void stopAndQuit() { leave(m_quitter); }
+    bool isLeaving() const { return m_leaving; }
+    // The apps an operation runs on now, the launcher's own included.
+    QList<AppEntry> busy() const;
     // The entry of an app as the views pass it to Texts; null for an unknown id.
     Q_INVOKABLE QVariant entryValue(const QString &id) const;
 
@@ -242,6 +256,9 @@ public:
     void setNotifier(Notifier *notifier);
     void setRelaunch(std::function<void()> relaunch);
     void setQuitTimeout(std::chrono::milliseconds timeout);
+    // What a confirmed quit does once the operations have stopped; the application's
+    // quit unless a test says otherwise.
+    void setQuitter(std::function<void()> quitter) { m_quitter = std::move(quitter); }
     // The running program's own bundle; nothing when it has none.
     void setOwnBundle(std::optional<QString> bundle) { m_ownBundle = std::move(bundle); }
     // The screenshot mode and the view tests put the window into its states with these.
@@ -279,6 +296,8 @@ private:
     friend class UpdateAnnouncer;
 
     void setIsChecking(bool checking);
+    // Stops the operations, then does `then`.
+    void leave(std::function<void()> then);
     // A catalog app joined with its copy, with the user's skip applied.
     AppEntry joined(const CatalogApp &app, const ReleaseFilter &counts) const;
     std::optional<QString> ownBundleID() const;
@@ -310,6 +329,9 @@ private:
     bool m_showsSettings = false;
 
     std::function<QDateTime()> m_clock;
+    std::function<void()> m_quitter;
+    // A restart or a quit the user confirmed: quits from now on go ahead.
+    bool m_leaving = false;
     std::optional<QString> m_ownBundle;
 
     // The application menu's entries, when kept; they outlast the operations.

@@ -24,6 +24,7 @@
 #include <QLoggingCategory>
 #include <QPointer>
 #include <QThread>
+#include <QTimer>
 
 #include <algorithm>
 #include <cerrno>
@@ -153,6 +154,7 @@ void Operations::launch(const AppEntry &entry, bool reopen)
 {
     auto operation = std::make_shared<Operation>();
     m_tasks.insert(entry.id(), operation);
+    track(operation);
     m_model.setActivity(entry.id(), Activity::downloading(0));
     run(entry, reopen, operation);
 }
@@ -164,6 +166,34 @@ void Operations::cancel(const QString &id)
         operation->token.cancel();
     }
     m_model.setActivity(id, std::nullopt);
+}
+
+void Operations::stopAll(std::function<void()> then, std::chrono::milliseconds limit)
+{
+    // Not the user's cancel: a partial download worth continuing is kept.
+    for (const QString &id : m_tasks.keys()) {
+        m_tasks.take(id)->token.cancel();
+        m_model.setActivity(id, std::nullopt);
+    }
+    // The tasks end on this thread's event loop, so the wait must not block it.
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    auto *timer = new QTimer(&m_model);
+    timer->setInterval(20);
+    QObject::connect(timer, &QTimer::timeout, &m_model, [this, timer, deadline, then = std::move(then)] {
+        m_started.removeIf([](const std::weak_ptr<Operation> &operation) { return operation.expired(); });
+        if (!m_started.isEmpty() && std::chrono::steady_clock::now() < deadline)
+            return;
+        timer->stop();
+        timer->deleteLater();
+        then();
+    });
+    timer->start();
+}
+
+void Operations::track(const std::shared_ptr<Operation> &operation)
+{
+    m_started.removeIf([](const std::weak_ptr<Operation> &started) { return started.expired(); });
+    m_started.append(operation);
 }
 
 bool Operations::isCurrent(const QString &id, const std::shared_ptr<Operation> &operation) const
@@ -444,6 +474,7 @@ void Operations::quitAndUpdate(const AppEntry &entry)
         RunningApps::terminate(pid);
     auto operation = std::make_shared<Operation>();
     m_tasks.insert(entry.id(), operation);
+    track(operation);
     m_model.setActivity(entry.id(), Activity::downloading(0));
     waitAndUpdate(entry, processes, operation);
 }
@@ -487,8 +518,9 @@ void Operations::uninstall(const AppEntry &entry)
     if (!entry.installed)
         return;
     if (!running(entry).isEmpty()) {
-        m_model.setActivity(entry.id(),
-                            Activity::failedOther(AppModel::tr("%1 er åben. Luk den, og prøv igen.").arg(entry.app.name)));
+        m_model.setActivity(entry.id(), Activity::failedOther(
+                                            AppModel::tr("%1 er åben. Luk den, og prøv igen.").arg(entry.app.name),
+                                            Activity::Retry::remove));
         return;
     }
     if (Trash::moveToTrash(entry.installed->url)) {
@@ -503,7 +535,8 @@ void Operations::uninstall(const AppEntry &entry)
     }
     else
         m_model.setActivity(entry.id(),
-                            Activity::failedOther(AppModel::tr("%1 kunne ikke lægges i papirkurven.").arg(entry.app.name)));
+                            Activity::failedOther(AppModel::tr("%1 kunne ikke lægges i papirkurven.").arg(entry.app.name),
+                                                  Activity::Retry::remove));
     m_model.rescan();
 }
 
@@ -519,6 +552,7 @@ void Operations::goBack(const AppEntry &entry)
         RunningApps::terminate(pid);
     auto operation = std::make_shared<Operation>();
     m_tasks.insert(entry.id(), operation);
+    track(operation);
     m_model.setActivity(entry.id(), Activity::verifying());
     goBackWhenQuit(entry, *version, processes, operation);
 }
@@ -534,7 +568,8 @@ QCoro::Task<> Operations::goBackWhenQuit(AppEntry entry, QString version, QList<
     if (!*quit) {
         if (isCurrent(id, operation))
             m_model.setActivity(id, Activity::failedOther(
-                                        AppModel::tr("%1 er stadig åben. Luk den, og prøv igen.").arg(entry.app.name)));
+                                        AppModel::tr("%1 er stadig åben. Luk den, og prøv igen.").arg(entry.app.name),
+                                        Activity::Retry::goBack));
         finish(id, operation);
         co_return;
     }

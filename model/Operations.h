@@ -11,6 +11,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QStringList>
 #include <QThreadPool>
 
 #include <QCoro/QCoroTask>
@@ -41,6 +42,12 @@ public:
     // Quits the app when it runs and puts its kept version back in place.
     void goBack(const AppEntry &entry);
     void cancel(const QString &id);
+    // The ids of the apps an operation runs on.
+    QStringList busy() const { return m_tasks.keys(); }
+    // Stops every operation as a quit does (what is worth continuing stays for the next
+    // start), and calls `then` once each has ended and removed its working folder, or
+    // after `limit`: an install that is swapping a copy in is let finish.
+    void stopAll(std::function<void()> then, std::chrono::milliseconds limit);
     // Registers and starts the operation; an earlier one under the id is replaced.
     void launch(const AppEntry &entry, bool reopen);
     // Removes what crashed runs left in the downloads and the app folders, and partial
@@ -83,11 +90,15 @@ private:
     QCoro::Task<> goBackWhenQuit(AppEntry entry, QString version, QList<qint64> processes,
                                  std::shared_ptr<Operation> operation);
     void succeed(const AppEntry &entry, const InstalledApp &installed, bool reopen);
+    void track(const std::shared_ptr<Operation> &operation);
     bool isCurrent(const QString &id, const std::shared_ptr<Operation> &operation) const;
     void finish(const QString &id, const std::shared_ptr<Operation> &operation);
 
     AppModel &m_model;
     QHash<QString, std::shared_ptr<Operation>> m_tasks;
+    // Every operation started, for as long as its tasks hold it: a cancelled one lives on
+    // until its working folder is gone.
+    QList<std::weak_ptr<Operation>> m_started;
     std::function<void()> m_relaunch;
     std::chrono::milliseconds m_quitTimeout{20000};
     Installer m_installer;

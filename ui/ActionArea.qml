@@ -19,8 +19,10 @@ Item {
     property string failure
     // An unfinished download waits: the next install or update continues it.
     property bool canContinue: false
-    // A failure that "Prøv igen" (an install) would mend.
+    // A failure that "Prøv igen" runs again (the install, or the action that failed).
     property bool canRetry: true
+    // A failure of something else than an install, whose message "Luk" puts away.
+    property bool canDismiss: false
     property bool compact: false
 
     readonly property real buttonHeight: compact ? 28 : 34
@@ -99,13 +101,15 @@ Item {
                 text: qsTr("Prøv igen")
                 buttonHeight: 26
                 fills: false
-                enabled: area.offeredVersion !== ""
+                // An install needs a release; the other actions need none.
+                enabled: area.offeredVersion !== "" || area.canDismiss
                 onClicked: area.appModel.retry(area.appId)
             }
-            // Not an install that failed: the user tries again with their own action.
+            // Not an install that failed: the message can be put away; in a table row only
+            // when there is no room taken by "Prøv igen".
             QuietButtonStyle {
                 objectName: "dismiss"
-                visible: !area.canRetry
+                visible: area.canDismiss && !(area.compact && area.canRetry)
                 text: qsTr("Luk")
                 buttonHeight: 26
                 fills: false

@@ -27,6 +27,7 @@ Rectangle {
     required property string keptVersion
     required property bool canContinue
     required property bool canRetry
+    required property bool canDismiss
 
     readonly property bool hovering: hover.hovered
 
@@ -142,6 +143,7 @@ Rectangle {
         failure: card.failure
         canContinue: card.canContinue
         canRetry: card.canRetry
+        canDismiss: card.canDismiss
         compact: false
     }
 }

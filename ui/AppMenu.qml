@@ -4,7 +4,8 @@ import Kestu.Model
 import Kestu.Ui
 
 // The ellipsis menu of an app: details, reveal, website, skipping an update or taking the
-// skip back, going back to the kept version, reinstall, remove; each item shown only when the model says it applies.
+// skip back, going back to the kept version, reinstall, remove; each item in the menu
+// only when the model says it applies.
 T.AbstractButton {
     id: control
 
@@ -44,16 +45,24 @@ T.AbstractButton {
     }
 
     HelpTip {
-        visible: control.hovered && !(control.menu && control.menu.visible)
+        property bool applies: control.hovered && !(control.menu && control.menu.visible)
         text: qsTr("Mere")
     }
     FocusRing { radius: 10 }
     Accessible.role: Accessible.ButtonMenu
     Accessible.name: qsTr("Mere om %1").arg(name)
 
+    // Made afresh for each opening with only the items that apply: a hidden item would
+    // still stop the arrow keys, and Return would fire it.
     onClicked: {
-        if (!menu)
-            menu = menuComponent.createObject(control)
+        if (menu)
+            menu.destroy()
+        menu = menuComponent.createObject(control)
+        for (let i = menu.count - 1; i >= 0; --i) {
+            const item = menu.itemAt(i)
+            if (item.applies === false)
+                menu.removeItem(item)
+        }
         menu.popup(control, control.width - menu.implicitWidth, control.height + 2)
     }
 
@@ -69,47 +78,47 @@ T.AbstractButton {
             }
             StyledMenuItem {
                 objectName: "reveal"
-                visible: control.canReveal
+                property bool applies: control.canReveal
                 text: qsTr("Vis i mappe")
                 onTriggered: control.appModel.reveal(control.appId)
             }
             StyledMenuItem {
                 objectName: "website"
-                visible: control.hasWebsite
+                property bool applies: control.hasWebsite
                 text: qsTr("Hjemmeside")
                 onTriggered: control.appModel.openWebsite(control.appId)
             }
-            StyledMenuSeparator { visible: control.offersUpdate || control.skipsUpdate }
+            StyledMenuSeparator { property bool applies: control.offersUpdate || control.skipsUpdate }
             StyledMenuItem {
                 objectName: "skipVersion"
-                visible: control.offersUpdate
+                property bool applies: control.offersUpdate
                 text: qsTr("Spring denne version over")
                 onTriggered: control.appModel.skipVersion(control.appId)
             }
             StyledMenuItem {
                 objectName: "showUpdateAgain"
-                visible: control.skipsUpdate
+                property bool applies: control.skipsUpdate
                 text: qsTr("Vis opdateringen igen")
                 onTriggered: control.appModel.showUpdateAgain(control.appId)
             }
-            StyledMenuSeparator { visible: control.keptVersion !== "" }
+            StyledMenuSeparator { property bool applies: control.keptVersion !== "" }
             StyledMenuItem {
                 objectName: "goBack"
-                visible: control.keptVersion !== ""
+                property bool applies: control.keptVersion !== ""
                 text: qsTr("Gå tilbage til version %1").arg(control.keptVersion)
                 onTriggered: control.appModel.askToGoBack(control.appId)
             }
-            StyledMenuSeparator { visible: control.canReinstall }
+            StyledMenuSeparator { property bool applies: control.canReinstall }
             StyledMenuItem {
                 objectName: "reinstall"
-                visible: control.canReinstall
+                property bool applies: control.canReinstall
                 text: qsTr("Installér igen")
                 onTriggered: control.appModel.install(control.appId)
             }
-            StyledMenuSeparator { visible: control.canRemove }
+            StyledMenuSeparator { property bool applies: control.canRemove }
             StyledMenuItem {
                 objectName: "remove"
-                visible: control.canRemove
+                property bool applies: control.canRemove
                 destructive: true
                 text: qsTr("Fjern %1 …").arg(control.name)
                 onTriggered: control.appModel.askToUninstall(control.appId)

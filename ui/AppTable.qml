@@ -137,6 +137,7 @@ Item {
             required property real progress
             required property string failure
             required property bool canRetry
+            required property bool canDismiss
             required property bool canRemove
             required property string keptVersion
             required property bool canReveal
@@ -269,6 +270,7 @@ Item {
                     progress: line.progress
                     failure: line.failure
                     canRetry: line.canRetry
+                    canDismiss: line.canDismiss
                     compact: true
                 }
                 AppMenu {

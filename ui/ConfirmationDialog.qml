@@ -4,10 +4,11 @@ import QtQuick.Templates as T
 import Kestu.Model
 import Kestu.Ui
 
-// The window's question (quit to update, or remove), as a modal alert on the sheets'
-// panel over the dimmed window: both buttons close it; only the primary one acts.
-// Escape is the cancel button, Return the primary one, which has focus; Tab stays
-// inside.
+// The window's question (quit to update, remove, go back, clear the kept versions,
+// restart or quit while an install runs), as a modal alert on the sheets' panel over the
+// dimmed window: both buttons close it; only the primary one acts. Escape is the cancel
+// button; Return presses the default one, which has focus: the primary one, unless it
+// destroys something, then the cancel button. Tab stays inside.
 T.Popup {
     id: dialog
 
@@ -26,7 +27,8 @@ T.Popup {
     visible: decisions ? decisions.asks : false
     closePolicy: T.Popup.CloseOnEscape
     onClosed: if (dialog.model && dialog.decisions.asks) dialog.model.dismissQuestion()
-    onOpened: confirm.forceActiveFocus()
+    readonly property bool cancelIsDefault: decisions ? decisions.questionDestroys : false
+    onOpened: (dialog.cancelIsDefault ? cancelButton : confirm).forceActiveFocus()
 
     T.Overlay.modal: Rectangle {
         objectName: "dialogDim"
@@ -61,8 +63,8 @@ T.Popup {
 
     contentItem: ColumnLayout {
         spacing: 10
-        Keys.onReturnPressed: dialog.model.confirmQuestion()
-        Keys.onEnterPressed: dialog.model.confirmQuestion()
+        Keys.onReturnPressed: dialog.cancelIsDefault ? dialog.model.dismissQuestion() : dialog.model.confirmQuestion()
+        Keys.onEnterPressed: dialog.cancelIsDefault ? dialog.model.dismissQuestion() : dialog.model.confirmQuestion()
 
         Text {
             objectName: "questionTitle"
@@ -87,10 +89,12 @@ T.Popup {
             Layout.topMargin: 8
             spacing: 8
             QuietButtonStyle {
+                id: cancelButton
                 objectName: "questionCancel"
                 text: dialog.decisions ? dialog.decisions.questionCancel : ""
                 buttonHeight: 28
                 fills: true
+                focus: dialog.cancelIsDefault
                 onClicked: dialog.model.dismissQuestion()
             }
             StyledButton {
@@ -98,7 +102,7 @@ T.Popup {
                 objectName: "questionConfirm"
                 text: dialog.decisions ? dialog.decisions.questionConfirm : ""
                 buttonHeight: 28
-                focus: true
+                focus: !dialog.cancelIsDefault
                 fill: dialog.decisions && dialog.decisions.questionDestroys ? Colors.failure : Colors.accent
                 labelColor: "white"
                 onClicked: dialog.model.confirmQuestion()

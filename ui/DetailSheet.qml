@@ -285,6 +285,7 @@ Item {
                     failure: sheet.app.failure !== undefined ? sheet.app.failure : ""
                     canContinue: sheet.app.canContinue === true
                     canRetry: sheet.app.canRetry !== false
+                    canDismiss: sheet.app.canDismiss === true
                     compact: false
                 }
             }

@@ -19,7 +19,9 @@ ReturnPressesButtons::~ReturnPressesButtons()
 
 bool ReturnPressesButtons::isButton(const QObject *object)
 {
-    return object && object->inherits("QQuickAbstractButton");
+    // A switch is a setting, not a button: Return goes on to the default action (in the
+    // settings, "Færdig"), as in a dialog, and never flips it.
+    return object && object->inherits("QQuickAbstractButton") && !object->inherits("QQuickSwitch");
 }
 
 bool ReturnPressesButtons::eventFilter(QObject *watched, QEvent *event)

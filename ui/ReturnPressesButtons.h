@@ -18,8 +18,8 @@ public:
     explicit ReturnPressesButtons(QObject *parent = nullptr);
     ~ReturnPressesButtons() override;
 
-    // Whether `object` is a button that Space presses (any Qt Quick button, tab, switch,
-    // radio button or menu item).
+    // Whether `object` is a button that Space presses (any Qt Quick button, tab, radio
+    // button or menu item), not a switch, whose state Return never changes.
     static bool isButton(const QObject *object);
 
 protected:

@@ -7,7 +7,8 @@ import Kestu.Ui
 
 // The settings, as the sheet over the main window shows them while the model's
 // `showsSettings` is true. Every control writes its setting at once; the language
-// relaunches when it changes; "Færdig" and Return close the sheet.
+// relaunches when it changes (after asking, while an install runs); removing what is
+// kept asks first; "Færdig" and Return close the sheet, and Return never flips a switch.
 Item {
     id: sheet
 
@@ -53,13 +54,15 @@ Item {
         id: switchRow
         // The setting's name in AppSettings.
         property string setting
+        // How a change is made; the setting is written at once unless a row says otherwise.
+        property var change: on => sheet.settings[switchRow.setting] = on
         SettingSwitch {
             objectName: "switch-" + switchRow.setting
             text: switchRow.title
             Accessible.description: switchRow.detail
             checked: sheet.settings[switchRow.setting]
             onToggled: {
-                sheet.settings[switchRow.setting] = checked
+                switchRow.change(checked)
                 // Show what the setting holds now (a refused login item stays off).
                 checked = Qt.binding(() => sheet.settings[switchRow.setting])
             }
@@ -162,8 +165,9 @@ Item {
                             // The index comes from C++: indexOfValue() reads -1 until the
                             // model is in place, which showed the first entry after a start.
                             currentIndex: LanguageChoice.index
+                            // The model asks first when an install would be cut off.
                             onActivated: index => {
-                                LanguageChoice.choose(LanguageChoice.values[index])
+                                sheet.model.chooseLanguage(LanguageChoice.values[index])
                                 currentIndex = Qt.binding(() => LanguageChoice.index)
                             }
                             implicitHeight: 28
@@ -249,6 +253,8 @@ Item {
                         title: qsTr("Behold den tidligere version")
                         detail: qsTr("Så du kan gå tilbage, hvis en opdatering ikke virker for dig.")
                         setting: "keepsPrevious"
+                        // Off lets go of what is kept: the model asks first.
+                        change: on => sheet.model.keepPrevious(on)
                     }
                     Divider { visible: sheet.model.hasKept }
                     SettingsRow {
@@ -259,7 +265,7 @@ Item {
                             objectName: "clearKeptButton"
                             text: qsTr("Ryd")
                             Accessible.description: qsTr("Fjern de tidligere versioner")
-                            onClicked: sheet.model.clearKept()
+                            onClicked: sheet.model.askToClearKept()
                         }
                     }
                 }

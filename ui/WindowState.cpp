@@ -3,9 +3,11 @@
 #include "model/AppListModel.h"
 #include "model/AppModel.h"
 #include "model/AppSettings.h"
+#include "model/KeptCopies.h"
 #include "desktop/Workspace.h"
 
 #include <QFileInfo>
+#include <QLocale>
 
 namespace kestu {
 
@@ -23,7 +25,8 @@ void WindowState::setModel(AppModel *model)
         const auto notify = [this] { emit changed(); };
         for (auto signal : {&AppModel::catalogChanged, &AppModel::installedChanged, &AppModel::isCheckingChanged,
                             &AppModel::problemChanged, &AppModel::filterChanged, &AppModel::searchChanged,
-                            &AppModel::questionChanged, &AppModel::launcherChanged, &AppModel::lastCheckedChanged})
+                            &AppModel::questionChanged, &AppModel::launcherChanged, &AppModel::lastCheckedChanged,
+                            &AppModel::keptChanged, &AppModel::keptSizeChanged})
             m_connections.append(connect(m_model, signal, this, notify));
         m_connections.append(connect(m_model, &AppModel::activityChanged, this, notify));
         // The list reads the model first (it was connected first); these say when it has.
@@ -219,11 +222,18 @@ QString WindowState::questionTitle() const
     if (!asks())
         return {};
     const Question &question = *m_model->question();
+    switch (question.kind()) {
+    case Question::Kind::clearKept: return tr("Vil du fjerne de tidligere versioner?");
+    case Question::Kind::stopKeeping: return tr("Vil du ikke længere beholde den tidligere version?");
+    case Question::Kind::restart: return tr("Genstart alligevel?");
+    case Question::Kind::quit: return tr("Afslut alligevel?");
+    default: break;
+    }
     const QString &name = question.entry().app.name;
     switch (question.kind()) {
     case Question::Kind::quitToUpdate: return tr("%1 er åben").arg(name);
     case Question::Kind::uninstall: return tr("Vil du fjerne %1?").arg(name);
-    case Question::Kind::goBack: break;
+    default: break;
     }
     return tr("Gå tilbage til version %1 af %2?")
         .arg(m_model->keptVersion(question.entry().id()).value_or(QString()), name);
@@ -233,6 +243,13 @@ QString WindowState::questionMessage() const
 {
     if (!asks())
         return {};
+    switch (m_model->question()->kind()) {
+    case Question::Kind::clearKept:
+    case Question::Kind::stopKeeping: return keptMessage();
+    case Question::Kind::restart:
+    case Question::Kind::quit: return leavingMessage();
+    default: break;
+    }
     if (m_model->question()->kind() == Question::Kind::quitToUpdate)
         return tr("Appen lukkes, opdateres og åbnes igen. Gem dit arbejde først.");
     if (m_model->question()->kind() == Question::Kind::goBack) {
@@ -259,6 +276,10 @@ QString WindowState::questionConfirm() const
     switch (m_model->question()->kind()) {
     case Question::Kind::quitToUpdate: return tr("Luk og opdater");
     case Question::Kind::uninstall: return tr("Læg i papirkurven");
+    case Question::Kind::clearKept: return tr("Fjern");
+    case Question::Kind::stopKeeping: return tr("Slå fra og fjern");
+    case Question::Kind::restart: return tr("Genstart");
+    case Question::Kind::quit: return tr("Afslut");
     case Question::Kind::goBack: break;
     }
     return tr("Gå tilbage");
@@ -270,20 +291,74 @@ QString WindowState::questionCancel() const
         return {};
     switch (m_model->question()->kind()) {
     case Question::Kind::quitToUpdate: return tr("Ikke nu");
-    case Question::Kind::uninstall: return tr("Annuller");
-    case Question::Kind::goBack: break;
+    case Question::Kind::goBack: return tr("Annullér");
+    default: break;
     }
-    return tr("Annullér");
+    return tr("Annuller");
 }
 
 bool WindowState::questionDestroys() const
 {
-    return asks() && m_model->question()->kind() == Question::Kind::uninstall;
+    return asks() && m_model->question()->destroys();
 }
 
 bool WindowState::questionAppRuns() const
 {
-    return asks() && !m_model->running(m_model->question()->entry()).isEmpty();
+    return asks() && m_model->question()->isAboutApp() && !m_model->running(m_model->question()->entry()).isEmpty();
+}
+
+QString WindowState::keptMessage() const
+{
+    // What goes: each kept app with its version, as far as the app is still installed.
+    QStringList kept;
+    for (const QString &bundleID : m_model->kept().bundleIDs()) {
+        const auto installed = m_model->installed().find(bundleID);
+        const auto version = m_model->kept().version(bundleID);
+        QString name = installed != m_model->installed().cend() ? installed->name : QString();
+        if (m_model->catalog()) {
+            for (const CatalogApp &app : m_model->catalog()->apps) {
+                if (app.bundleID == bundleID)
+                    name = app.name;
+            }
+        }
+        if (!name.isEmpty() && version)
+            kept.append(tr("%1 %2", "app name and version").arg(name, *version));
+    }
+    kept.sort(Qt::CaseInsensitive);
+    const QLocale locale;
+    QString text;
+    const auto bytes = m_model->kept().bytes();
+    const QString size = bytes ? locale.formattedDataSize(*bytes, 1, QLocale::DataSizeSIFormat) : QString();
+    if (kept.isEmpty())
+        text = size.isEmpty() ? tr("De gemte versioner slettes.")
+                              : tr("De gemte versioner slettes, og der bliver %1 ledigt.").arg(size);
+    else
+        text = size.isEmpty() ? tr("%1 slettes.").arg(locale.createSeparatedList(kept))
+                              : tr("%1 slettes, og der bliver %2 ledigt.").arg(locale.createSeparatedList(kept), size);
+    text += u' ' + tr("Derefter kan du ikke gå tilbage til dem med »Gå tilbage«.");
+    if (m_model->question()->kind() == Question::Kind::stopKeeping)
+        text += u' ' + tr("Fremover beholdes den tidligere version ikke, når en app opdateres.");
+    return text;
+}
+
+QString WindowState::leavingMessage() const
+{
+    const QList<AppEntry> &busy = m_model->question()->busy();
+    const bool restarts = m_model->question()->kind() == Question::Kind::restart;
+    if (busy.size() == 1) {
+        const AppEntry &one = busy.first();
+        const QString running = one.installed ? tr("Opdateringen af %1 er i gang.").arg(one.app.name)
+                                              : tr("Installationen af %1 er i gang.").arg(one.app.name);
+        return running + u' '
+               + (restarts ? tr("Den stopper, hvis Kestu Vezuzudi genstarter nu.")
+                           : tr("Den stopper, hvis du afslutter Kestu Vezuzudi nu."));
+    }
+    QStringList names;
+    for (const AppEntry &entry : busy)
+        names.append(entry.app.name);
+    return tr("%1 bliver installeret lige nu.").arg(QLocale().createSeparatedList(names)) + u' '
+           + (restarts ? tr("De stopper, hvis Kestu Vezuzudi genstarter nu.")
+                       : tr("De stopper, hvis du afslutter Kestu Vezuzudi nu."));
 }
 
 } // namespace kestu

@@ -106,6 +106,10 @@ signals:
     void changed();
 
 private:
+    // The messages of the questions about the kept versions, and about leaving.
+    QString keptMessage() const;
+    QString leavingMessage() const;
+
     QPointer<AppModel> m_model;
     QList<QMetaObject::Connection> m_connections;
 };

@@ -11,6 +11,7 @@
 #include "support/SessionBus.h"
 #include "support/TestArchives.h"
 #include "support/TestPki.h"
+#include "support/TestServer.h"
 #include "support/TestTls.h"
 
 #include <gtest/gtest.h>
@@ -20,6 +21,7 @@
 #include <csignal>
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QElapsedTimer>
@@ -360,48 +362,129 @@ QString readAll(const QString &path)
 
 } // namespace
 
-TEST_F(WindowEndToEnd, ChangingTheLanguageDuringAnInstallLeavesExactlyOneLauncherInTheNewLanguage)
+// The working folders of the downloads under way in a cache folder.
+static QStringList operationFolders(const QString &cache)
 {
-    // A user's own folders, with Danish chosen in the settings rather than for this run.
-    QTemporaryDir home;
-    for (const char *folder : {"config", "cache", "run"})
-        QDir().mkpath(home.filePath(folder));
-    QFile::setPermissions(home.filePath("run"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    const QString settingsFile = home.filePath("config/dk.quorelmedia.kestulauncher.ini");
+    QStringList found;
+    QDirIterator it(cache, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        if (QFileInfo(path).fileName().startsWith(".kestulauncher-hent-"))
+            found.append(path);
+    }
+    return found;
+}
+
+// A user's own folders, with Danish chosen in the settings rather than for a run, and one
+// app whose file a server on 127.0.0.1 sends a byte at a time: its install stays under
+// way until it is stopped.
+class WindowDuringAnInstall : public WindowEndToEnd {
+protected:
+    void SetUp() override
     {
-        QFile settings(settingsFile);
+        WindowEndToEnd::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        for (const char *folder : {"config", "cache", "run"})
+            QDir().mkpath(m_home.filePath(folder));
+        QFile::setPermissions(m_home.filePath("run"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        m_settingsFile = m_home.filePath("config/dk.quorelmedia.kestulauncher.ini");
+        QFile settings(m_settingsFile);
         ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
         settings.write("[General]\nsprog=da\n");
+        settings.close();
+        m_environment.insert("XDG_CONFIG_HOME", m_home.filePath("config"));
+        m_environment.insert("XDG_CACHE_HOME", m_home.filePath("cache"));
+        m_environment.insert("XDG_RUNTIME_DIR", m_home.filePath("run"));
+        TestServer::bypassProxies();
+        m_environment.insert("no_proxy", "127.0.0.1");
+        m_server.trickle("/alfa.zip", "x", std::chrono::milliseconds(50));
+        m_server.start();
+        m_site.addApp("alfa", "Alfa", {{"1.0"}});
+        m_site.catalog().apps[0].releases[0].file = m_server.url("/alfa.zip").toString();
+        m_site.write();
     }
-    m_environment.insert("XDG_CONFIG_HOME", home.filePath("config"));
-    m_environment.insert("XDG_CACHE_HOME", home.filePath("cache"));
-    m_environment.insert("XDG_RUNTIME_DIR", home.filePath("run"));
-    // An app whose install is under way when the language changes.
-    FixtureRelease large{"1.0"};
-    large.padding = 100 * 1024 * 1024;
-    m_site.addApp("alfa", "Alfa", {large});
-    m_site.write();
-    m_app.setProcessEnvironment(m_environment);
-    m_app.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    m_app.start(KESTU_EXECUTABLE, {"-katalog", m_site.folder() + "/katalog.json", "-programmer", m_apps.path(),
-                                   "-menulinje", "NO"});
-    ASSERT_TRUE(m_app.waitForStarted());
-    const QString window = awaitWindow();
-    ASSERT_FALSE(window.isEmpty()) << "no window";
-    QTest::qWait(1000);
+
+    // The launcher with "menulinje" off, its window shown, the install of Alfa under way.
+    QString startInstalling()
+    {
+        m_app.setProcessEnvironment(m_environment);
+        m_app.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_app.start(KESTU_EXECUTABLE, {"-katalog", m_site.folder() + "/katalog.json", "-programmer", m_apps.path(),
+                                       "-menulinje", "NO"});
+        EXPECT_TRUE(m_app.waitForStarted());
+        const QString window = awaitWindow();
+        EXPECT_FALSE(window.isEmpty()) << "no window";
+        QTest::qWait(1000);
+        // "Installér" on the card.
+        xdotool({"mousemove", "--window", window, "205", "334", "click", "1"});
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !operationFolders(m_home.filePath("cache")).isEmpty(); }, 10000))
+            << "the download never began";
+        return window;
+    }
+
+    // Whether the launcher is still there a while after being asked to go.
+    bool staysRunning() { return !m_app.waitForFinished(2500) && m_app.state() == QProcess::Running; }
+
+    QTemporaryDir m_home;
+    QString m_settingsFile;
+    TestServer m_server;
+};
+
+TEST_F(WindowDuringAnInstall, ClosingOrQuittingAsksFirstAndAQuitLeavesNoDownloadBehind)
+{
+    const QString window = startInstalling();
+    ASSERT_FALSE(window.isEmpty());
+    const QString cache = m_home.filePath("cache");
+
+    // Closing the window would quit: the launcher asks, with the window back. Return is
+    // the cancel button; the install goes on.
+    xdotool({"mousemove", "--window", window, "600", "400", "click", "1"});
+    xdotool({"key", "ctrl+w"});
+    ASSERT_TRUE(staysRunning()) << "closing the window ended the install without asking";
+    const QString shown = awaitWindow();
+    ASSERT_FALSE(shown.isEmpty()) << "the question needs the window";
+    xdotool({"windowfocus", "--sync", shown});
+    save(screen(), "quit-question");
+    xdotool({"key", "Return"});
+    ASSERT_TRUE(staysRunning());
+    EXPECT_EQ(operationFolders(cache).size(), 1) << "the install goes on";
+
+    // The quit command: asked again, and confirmed. The process ends with the download's
+    // folder removed.
+    xdotool({"key", "ctrl+q"});
+    ASSERT_TRUE(staysRunning()) << "the quit command ended the install without asking";
+    xdotool({"key", "Tab"});
+    xdotool({"key", "Return"});
+    ASSERT_TRUE(m_app.waitForFinished(30000)) << "a confirmed quit ends the launcher";
+    EXPECT_EQ(m_app.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(m_app.exitCode(), 0);
+    EXPECT_TRUE(operationFolders(cache).isEmpty()) << operationFolders(cache).join(' ').toStdString();
+}
+
+TEST_F(WindowDuringAnInstall, ChangingTheLanguageAsksFirstAndLeavesExactlyOneLauncherInTheNewLanguage)
+{
+    const QString window = startInstalling();
+    ASSERT_FALSE(window.isEmpty());
     const qint64 first = m_app.processId();
 
-    // "Installér" on the card, and while that runs: settings, the language pop-up (where
-    // the sheet puts it), then "English". The old launcher finishes or cancels the
-    // install before it ends; its successor waits for it.
-    xdotool({"mousemove", "--window", window, "205", "334", "click", "1"});
+    // Settings, the language pop-up (where the sheet puts it), then "English": the
+    // launcher asks before the restart cuts the install off.
     xdotool({"key", "ctrl+comma"});
     QTest::qWait(400);
     xdotool({"mousemove", "--window", window, "731", "130", "click", "1"});
     QTest::qWait(300);
     xdotool({"mousemove", "--window", window, "691", "182", "click", "1"});
+    ASSERT_TRUE(staysRunning()) << "the restart ended the install without asking";
+    EXPECT_TRUE(readAll(m_settingsFile).contains("sprog=da")) << "nothing chosen before the answer";
+    save(screen(), "restart-question");
+    // "Genstart", the button after the default "Annuller". The old launcher stops the
+    // install before it ends; its successor waits for it.
+    xdotool({"key", "Tab"});
+    xdotool({"key", "Return"});
 
     ASSERT_TRUE(m_app.waitForFinished(30000)) << "the old launcher ends";
+    EXPECT_TRUE(operationFolders(m_home.filePath("cache")).isEmpty());
     QList<qint64> running;
     ASSERT_TRUE(QTest::qWaitFor([&] {
         running = launchersWith(m_apps.path());
@@ -413,7 +496,7 @@ TEST_F(WindowEndToEnd, ChangingTheLanguageDuringAnInstallLeavesExactlyOneLaunche
     ASSERT_EQ(running.size(), 1);
     EXPECT_NE(running.first(), first);
     EXPECT_FALSE(visibleWindow().isEmpty());
-    EXPECT_TRUE(readAll(settingsFile).contains("sprog=en"));
+    EXPECT_TRUE(readAll(m_settingsFile).contains("sprog=en"));
     EXPECT_FALSE(readAll("/proc/" + QString::number(running.first()) + "/cmdline").contains("-sprog"))
         << "nothing holds it to the old language";
     save(screen(), "language-after");
@@ -758,6 +841,32 @@ TEST_F(AssistiveTechnology, AnUpdateIsUndoneFromTheAppsMenu)
     EXPECT_TRUE(QFileInfo(m_home.filePath("data/dk.quorelmedia.kestulauncher/Tidligere/dk.quorelmedia.alfa/2.0/Alfa.app"))
                     .isDir())
         << "the newer copy is kept to go forward again";
+}
+
+// "Vis i mappe" where no file manager answers on the bus and the desktop's opener finds
+// nothing to open a folder with (it says so on standard error only): the card says so,
+// and offers to try again.
+TEST_F(AssistiveTechnology, ShowingAnAppWithNoFileManagerIsSaidOnItsCard)
+{
+    m_site.addApp("alfa", "Alfa", {{"1.0"}});
+    m_site.write();
+    installOldCopy(m_apps.path(), "Alfa", "dk.quorelmedia.alfa", "1.0");
+    const QString bin = m_home.filePath("bin");
+    QDir().mkpath(bin);
+    QFile opener(bin + "/xdg-open");
+    ASSERT_TRUE(opener.open(QIODevice::WriteOnly));
+    opener.write("#!/bin/sh\necho \"xdg-open: no method available for opening '$1'\" >&2\nexit 3\n");
+    opener.close();
+    opener.setPermissions(opener.permissions() | QFileDevice::ExeOwner);
+    m_environment.insert("PATH", bin + ":" + m_environment.value("PATH"));
+    Nginx nginx(m_site.folder(), m_authority);
+    ASSERT_NO_FATAL_FAILURE(startServed(nginx));
+
+    ASSERT_TRUE(tabTo("push button: Mere om Alfa")) << focused().toStdString();
+    xdotool({"key", "Return"});
+    ASSERT_EQ(assistive({"press", "menu item:Vis i mappe"}).status, 0);
+    expectTree("reveal-failed", {"label:Alfa kunne ikke vises, for ingen filhåndtering svarede.",
+                                 "push button:Prøv igen", "push button:Luk"});
 }
 
 TEST_F(WindowEndToEnd, LoginLaunchWithoutTheMenuBarSettingShowsTheWindow)

@@ -226,6 +226,54 @@ TEST_F(AppModelTest, CancelLeavesNoMessageAndNoFile)
     EXPECT_TRUE(downloadsLeft().isEmpty());
 }
 
+// A quit or a restart while a download runs asks first; no asks nothing. A quit the user
+// confirms stops the download and quits only once its working folder is gone; a restart
+// chooses the language only then.
+TEST_F(AppModelTest, LeavingDuringADownloadAsksFirstAndCleansUpBeforeTheEnd)
+{
+    site.addApp("most", "Most", {{"1.0"}});
+    AppModel &m = serveAndMake();
+    check();
+    int windowWanted = 0;
+    QObject::connect(&m, &AppModel::windowWanted, [&] { ++windowWanted; });
+    QStringList leftAtQuit{"not quit"};
+    m.setQuitter([&] {
+        leftAtQuit = QDir(m.downloads()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    });
+    EXPECT_TRUE(m.mayQuit()) << "nothing runs";
+    EXPECT_FALSE(m.question().has_value());
+
+    https.trickle("/slow", "x", 50ms);
+    Catalog slow = *m.catalog();
+    slow.apps[0].releases[0].file = https.url("/slow").toString();
+    m.setCatalog(slow);
+    m.install(*m.entry("most"));
+    ASSERT_TRUE(eventually([&] { return https.hits("/slow") > 0; }, 10s));
+    ASSERT_FALSE(QDir(m.downloads()).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+
+    for (const bool restart : {true, false}) {
+        if (restart)
+            m.chooseLanguage("en");
+        else
+            EXPECT_FALSE(m.mayQuit());
+        ASSERT_TRUE(m.question().has_value());
+        EXPECT_EQ(m.question()->identity(), restart ? "genstart" : "afslut");
+        ASSERT_EQ(m.question()->busy().size(), 1);
+        EXPECT_EQ(m.question()->busy().first().id(), "most");
+        EXPECT_TRUE(m.question()->destroys());
+        m.dismissQuestion();
+        EXPECT_TRUE(m.hasTask("most")) << "the download goes on";
+        EXPECT_FALSE(Defaults::standard().string("sprog").has_value()) << "no language chosen";
+    }
+    EXPECT_EQ(windowWanted, 1) << "a quit brings the window back for its question";
+    EXPECT_FALSE(m.mayQuit());
+    m.confirmQuestion();
+    ASSERT_TRUE(eventually([&] { return leftAtQuit != QStringList{"not quit"}; }, 20s));
+    EXPECT_TRUE(leftAtQuit.isEmpty()) << leftAtQuit.join(' ').toStdString();
+    EXPECT_FALSE(m.activity("most").has_value());
+    EXPECT_TRUE(m.mayQuit()) << "the quit that follows goes ahead";
+}
+
 TEST_F(AppModelTest, InstallAsksBeforeQuittingARunningApp)
 {
     const QString marker = QDir::tempPath() + "/most-reopened";
@@ -272,14 +320,22 @@ TEST_F(AppModelTest, UninstallMovesToTheTrashUnlessRunning)
     QProcess *app = startApp(bundle, "Most");
     ASSERT_TRUE(eventually([&] { return !m.running(*m.entry("most")).isEmpty(); }, 5s));
     m.uninstall(*m.entry("most"));
-    EXPECT_EQ(m.activity("most"), Activity::failedOther("Most er åben. Luk den, og prøv igen."));
-    EXPECT_FALSE(m.activity("most")->canRetry()) << "trying again is removing it again, not an install";
+    EXPECT_EQ(m.activity("most")->message(), "Most er åben. Luk den, og prøv igen.");
+    EXPECT_TRUE(m.activity("most")->canRetry());
+    EXPECT_EQ(m.activity("most")->retry(), Activity::Retry::remove) << "trying again is removing it again";
+    const QModelIndex row = m.apps()->index(m.apps()->indexOf("most"));
+    EXPECT_TRUE(row.data(AppListModel::CanRetryRole).toBool());
+    EXPECT_TRUE(row.data(AppListModel::CanDismissRole).toBool());
     EXPECT_TRUE(QFile::exists(bundle));
+    m.retry("most");
+    EXPECT_EQ(m.activity("most")->message(), "Most er åben. Luk den, og prøv igen.") << "still open";
     app->kill();
     app->waitForFinished();
 
-    m.uninstall(*m.entry("most"));
+    // "Prøv igen" once the app has quit: it goes, no install starts.
+    m.retry("most");
     EXPECT_FALSE(m.activity("most").has_value());
+    EXPECT_FALSE(m.hasTask("most"));
     EXPECT_FALSE(QFile::exists(bundle));
     EXPECT_EQ(m.entry("most")->status, AppStatus::available());
     EXPECT_FALSE(QDir(scratch.filePath("data/Trash/files")).isEmpty())
@@ -288,21 +344,57 @@ TEST_F(AppModelTest, UninstallMovesToTheTrashUnlessRunning)
 
 TEST_F(AppModelTest, ShowingAnAppNoFileManagerAnswersForIsSaidOnTheCard)
 {
-    // No session bus, so no file manager, and no opener on this display-less platform.
+    // No session bus, so no file manager; the opener is the case's own program in PATH:
+    // none, one that finds no handler for folders (as xdg-open says on standard error
+    // only, with status 3), and one that opens it.
     qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+    const QByteArray path = qgetenv("PATH");
+    struct Case {
+        const char *name;
+        QByteArray opener; // empty: none
+        bool answers;
+    };
+    const Case cases[] = {
+        {"no opener", {}, false},
+        {"no handler", "#!/bin/sh\necho \"xdg-open: no method available for opening '$1'\" >&2\nexit 3\n", false},
+        {"a file manager", "#!/bin/sh\nexit 0\n", true},
+    };
     site.addApp("most", "Most", {{"1.0"}});
     installOldCopy(apps(), "Most", "dk.quorelmedia.most", "1.0");
     AppModel &m = serveAndMake();
     check();
-    m.reveal("most");
-    ASSERT_TRUE(m.activity("most").has_value());
-    EXPECT_EQ(m.activity("most")->message(), "Most kunne ikke vises, for ingen filhåndtering svarede.");
-    EXPECT_FALSE(m.activity("most")->canRetry());
-    const QModelIndex row = m.apps()->index(m.apps()->indexOf("most"));
-    EXPECT_EQ(row.data(AppListModel::FailureRole).toString(), m.activity("most")->message());
-    EXPECT_FALSE(row.data(AppListModel::CanRetryRole).toBool());
-    m.cancel("most");
-    EXPECT_FALSE(m.activity("most").has_value()) << "dismissed";
+    for (const Case &c : cases) {
+        const QString bin = scratch.filePath(QString("bin-") + c.name);
+        QDir().mkpath(bin);
+        if (!c.opener.isEmpty()) {
+            QFile opener(bin + "/xdg-open");
+            ASSERT_TRUE(opener.open(QIODevice::WriteOnly));
+            opener.write(c.opener);
+            opener.close();
+            opener.setPermissions(opener.permissions() | QFileDevice::ExeOwner);
+        }
+        qputenv("PATH", bin.toLocal8Bit());
+        if (c.answers) {
+            // "Prøv igen" after a failure to show it: the message goes once it shows.
+            m.setActivity("most", Activity::failedOther("Most kunne ikke vises, for ingen filhåndtering svarede.",
+                                                        Activity::Retry::reveal));
+            m.retry("most");
+            EXPECT_TRUE(eventually([&] { return !m.activity("most").has_value(); }, 10s)) << c.name;
+            continue;
+        }
+        m.reveal("most");
+        ASSERT_TRUE(eventually([&] { return m.activity("most").has_value(); }, 10s)) << c.name;
+        EXPECT_EQ(m.activity("most")->message(), "Most kunne ikke vises, for ingen filhåndtering svarede.") << c.name;
+        EXPECT_EQ(m.activity("most")->retry(), Activity::Retry::reveal);
+        const QModelIndex row = m.apps()->index(m.apps()->indexOf("most"));
+        EXPECT_EQ(row.data(AppListModel::FailureRole).toString(), m.activity("most")->message());
+        EXPECT_TRUE(row.data(AppListModel::CanRetryRole).toBool());
+        EXPECT_TRUE(row.data(AppListModel::CanDismissRole).toBool());
+        EXPECT_FALSE(m.hasTask("most")) << "no install";
+        m.cancel("most");
+        EXPECT_FALSE(m.activity("most").has_value()) << "dismissed";
+    }
+    qputenv("PATH", path);
 }
 
 TEST_F(AppModelTest, UpdateAllSkipsRunningAndBusyAppsAndRetriesFailures)

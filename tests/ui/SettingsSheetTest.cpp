@@ -1,6 +1,9 @@
 #include "model/Language.h"
 #include "ViewFixture.h"
 #include "desktop/LoginItem.h"
+#include "install/KeptVersions.h"
+#include "model/KeptCopies.h"
+#include "ui/WindowState.h"
 
 #include <QDir>
 #include <QFile>
@@ -166,6 +169,103 @@ TEST_F(SettingsSheetView, AppearanceSegmentsAndDoneAndVersion)
     QTest::keyClick(window.window(), Qt::Key_Return);
     EXPECT_FALSE(model().showsSettings());
     EXPECT_TRUE(QTest::qWaitFor([&] { return !window.evaluate("host.opened").toBool(); }));
+}
+
+// A focused switch takes Return as no choice: the sheet's default button, "Færdig",
+// closes it, as in a dialog, and no setting changes (Tab, Tab, Return once wiped the
+// kept versions).
+TEST_F(SettingsSheetView, ReturnOnAFocusedSwitchPressesDoneAndChangesNothing)
+{
+    for (const char *name : {"switch-notifies", "switch-keepsPrevious"}) {
+        QmlWindow &window = show(settingsSheet() + "\nReturnPressesButtons {}");
+        model().setShowsSettings(true);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window.evaluate("host.opened").toBool(); }));
+        const bool notifies = settings().notifies();
+        const bool keeps = settings().keepsPrevious();
+        auto *control = item(name);
+        ASSERT_NE(control, nullptr);
+        control->forceActiveFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(control->hasActiveFocus()) << name;
+        QTest::keyClick(window.window(), Qt::Key_Return);
+        EXPECT_EQ(settings().notifies(), notifies) << name;
+        EXPECT_EQ(settings().keepsPrevious(), keeps) << name;
+        EXPECT_FALSE(model().showsSettings()) << name;
+    }
+}
+
+// Switching "Behold den tidligere version" off, or "Ryd", removes what is kept only
+// after the user says yes, to a question that says what goes, how much room it frees
+// and that going back ends; the cancel button is its default. With nothing kept, the
+// switch turns off at once.
+TEST_F(SettingsSheetView, KeptVersionsGoOnlyAfterTheUserSaysSo)
+{
+    const QString cache = QDir::tempPath() + "/kept-copy";
+    auto keepOne = [&] {
+        QDir(cache).removeRecursively();
+        const QString copy = installOldCopy(cache, "Delta", "dk.quorelmedia.delta", "0.9");
+        ASSERT_EQ(KeptVersions(KeptVersions::standardRoot()).keep(copy, "dk.quorelmedia.delta", "0.9", "Delta.app"), 0);
+        model().kept().refresh();
+        ASSERT_TRUE(model().hasKept());
+        ASSERT_EQ(model().keptVersion("delta"), "0.9");
+    };
+    struct Case {
+        const char *act;
+        Question::Kind asks;
+        bool keepsAfter;
+    };
+    const Case cases[] = {{"clearKeptButton", Question::Kind::clearKept, true},
+                          {"switch-keepsPrevious", Question::Kind::stopKeeping, false}};
+    WindowState state;
+    state.setModel(&model());
+    for (const Case &c : cases) {
+        settings().setKeepsPrevious(true);
+        keepOne();
+        sheet();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !model().keptSizeText().isEmpty(); })) << "measured as it shows";
+        auto act = [&] {
+            auto *control = item(c.act);
+            ASSERT_NE(control, nullptr);
+            if (QString(c.act).startsWith("switch-")) {
+                QMetaObject::invokeMethod(control, "toggle");
+                QMetaObject::invokeMethod(control, "toggled");
+            } else {
+                click(c.act);
+            }
+        };
+        for (const bool confirms : {false, true}) {
+            act();
+            ASSERT_TRUE(model().question().has_value()) << c.act;
+            EXPECT_EQ(model().question()->kind(), c.asks) << c.act;
+            EXPECT_TRUE(model().hasKept()) << c.act << ": nothing goes before the answer";
+            EXPECT_TRUE(settings().keepsPrevious()) << c.act;
+            EXPECT_TRUE(state.questionDestroys()) << c.act;
+            const QString message = state.questionMessage();
+            EXPECT_TRUE(message.startsWith("Delta 0.9 slettes, og der bliver ")) << message.toStdString();
+            EXPECT_TRUE(message.contains(" ledigt.")) << message.toStdString();
+            EXPECT_TRUE(message.contains("ikke gå tilbage til dem med »Gå tilbage«")) << message.toStdString();
+            if (!confirms) {
+                model().dismissQuestion();
+                EXPECT_TRUE(model().hasKept()) << c.act;
+                EXPECT_TRUE(item("switch-keepsPrevious")->property("checked").toBool()) << "the switch stays on";
+                continue;
+            }
+            model().confirmQuestion();
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !model().hasKept(); })) << c.act;
+            EXPECT_EQ(settings().keepsPrevious(), c.keepsAfter) << c.act;
+            EXPECT_EQ(item("switch-keepsPrevious")->property("checked").toBool(), c.keepsAfter) << c.act;
+        }
+    }
+    // Nothing kept (the last case turned keeping off): on, and off again at once, without
+    // a question.
+    ASSERT_FALSE(settings().keepsPrevious());
+    for (const bool on : {true, false}) {
+        auto *control = item("switch-keepsPrevious");
+        QMetaObject::invokeMethod(control, "toggle");
+        QMetaObject::invokeMethod(control, "toggled");
+        EXPECT_FALSE(model().question().has_value());
+        EXPECT_EQ(settings().keepsPrevious(), on);
+    }
+    QDir(cache).removeRecursively();
 }
 
 TEST_F(SettingsSheetView, PublisherAddressCanBeSelected)

@@ -138,7 +138,8 @@ TEST_P(WindowPictures, MainWindowAtItsMinimumSize)
     settings().setSort(SortOrder::family);
 }
 
-// The pieces that float over the main window: the removal question on its panel, a
+// The pieces that float over the main window: the removal question and the question
+// before a quit cuts an update off, on their panel, a
 // tooltip, and the focus ring after a few presses of Tab.
 TEST_P(WindowPictures, DialogTooltipAndFocusRing)
 {
@@ -153,6 +154,17 @@ TEST_P(WindowPictures, DialogTooltipAndFocusRing)
         const QImage image = window.grab();
         expectDrawn(image);
         save(image, "dialog");
+        model().dismissQuestion();
+        QTest::qWait(300);
+    }
+    {
+        // A quit while an update runs: the cancel button is the default.
+        model().setQuestion(Question(Question::Kind::quit, {*model().entry("delta")}));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window.evaluate("root.decisions.asks").toBool(); }));
+        QTest::qWait(300);
+        const QImage image = window.grab();
+        expectDrawn(image);
+        save(image, "dialog-quit");
         model().dismissQuestion();
         QTest::qWait(300);
     }

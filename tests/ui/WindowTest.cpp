@@ -201,6 +201,18 @@ protected:
 
 PublishedSite *Window::s_site = nullptr;
 
+// The names of the items in an app's menu, in order.
+static QStringList menuItems(QObject *menu)
+{
+    QStringList names;
+    for (int i = 0; i < menu->property("count").toInt(); ++i) {
+        QQuickItem *entry = nullptr;
+        QMetaObject::invokeMethod(menu, "itemAt", Q_RETURN_ARG(QQuickItem *, entry), Q_ARG(int, i));
+        names.append(entry && !entry->objectName().isEmpty() ? entry->objectName() : QStringLiteral("-"));
+    }
+    return names;
+}
+
 TEST_F(Window, ShowsTheLoadingPlaceholderWhileCheckingEvenWithAProblem)
 {
     // A server that takes the connection and never answers keeps the check running.
@@ -612,8 +624,8 @@ TEST_F(Window, AnUpdateSkippedFromItsMenuIsSaidOnTheCardAndCanBeTakenBack)
     ASSERT_NE(menu, nullptr);
     auto *skip = qobject_cast<QQuickItem *>(menu->findChild<QObject *>("skipVersion"));
     ASSERT_NE(skip, nullptr);
-    EXPECT_TRUE(skip->isVisible());
-    EXPECT_FALSE(qobject_cast<QQuickItem *>(menu->findChild<QObject *>("showUpdateAgain"))->isVisible());
+    EXPECT_TRUE(menuItems(menu).contains("skipVersion"));
+    EXPECT_FALSE(menuItems(menu).contains("showUpdateAgain"));
     QMetaObject::invokeMethod(skip, "triggered");
     settle();
 
@@ -697,10 +709,10 @@ TEST_F(Window, AKeptVersionIsOfferedFromTheMenuTheDetailsAndTheSettings)
         QMetaObject::invokeMethod(button, "clicked");
         auto *menu = button->property("menu").value<QObject *>();
         ASSERT_NE(menu, nullptr);
-        auto *goBack = qobject_cast<QQuickItem *>(menu->findChild<QObject *>("goBack"));
-        ASSERT_NE(goBack, nullptr);
-        EXPECT_EQ(goBack->isVisible(), offered) << id;
+        EXPECT_EQ(menuItems(menu).contains("goBack"), offered) << id;
         if (offered) {
+            auto *goBack = qobject_cast<QQuickItem *>(menu->findChild<QObject *>("goBack"));
+            ASSERT_NE(goBack, nullptr);
             EXPECT_EQ(text(goBack), "Gå tilbage til version 1.0");
             QMetaObject::invokeMethod(goBack, "triggered");
         }
@@ -741,6 +753,9 @@ TEST_F(Window, AKeptVersionIsOfferedFromTheMenuTheDetailsAndTheSettings)
         << "measured when the sheet shows";
     EXPECT_TRUE(item("keptRow")->property("title").toString().startsWith("Tidligere versioner fylder "));
     QMetaObject::invokeMethod(item("clearKeptButton"), "clicked");
+    ASSERT_TRUE(m_model->question().has_value()) << "asked first";
+    EXPECT_EQ(m_model->question()->kind(), Question::Kind::clearKept);
+    m_model->confirmQuestion();
     EXPECT_TRUE(QTest::qWaitFor([&] { return !shown(item("keptRow")); }));
     EXPECT_FALSE(m_model->keptVersion("tavi").has_value());
 
@@ -842,12 +857,8 @@ TEST_F(Window, AppMenuHidesWhatDoesNotApply)
     QMetaObject::invokeMethod(button, "clicked");
     auto *menu = button->property("menu").value<QObject *>();
     ASSERT_TRUE(eventually([&] { return menu->property("opened").toBool(); }));
-    for (const char *name : {"reveal", "reinstall", "remove"}) {
-        auto *hidden = qobject_cast<QQuickItem *>(menu->findChild<QObject *>(name));
-        ASSERT_NE(hidden, nullptr) << name;
-        EXPECT_FALSE(hidden->isVisible()) << name;
-        EXPECT_EQ(hidden->height(), 0) << name;
-    }
+    // Only what applies is in the menu: Most is not installed and has no update.
+    EXPECT_EQ(menuItems(menu), (QStringList{"about", "website"}));
     for (const char *name : {"about", "website"})
         EXPECT_TRUE(qobject_cast<QQuickItem *>(menu->findChild<QObject *>(name))->isVisible()) << name;
     // To be looked at: the open menu.
@@ -926,15 +937,17 @@ TEST_F(WindowKeys, ConfirmationDialogSitsOnAPanelOverTheDimmedWindow)
         const QColor grid = m_view->evaluate("Colors.grid").value<QColor>();
         const QColor corner = picture.pixelColor(window()->width() - 4, window()->height() / 2);
         EXPECT_LT(corner.lightness(), grid.lightness()) << "not dimmed, " << appearance;
-        // The primary button is the default: it has the focus.
-        auto *confirm = descendant(contentOf(dialog), "questionConfirm");
-        EXPECT_TRUE(confirm->hasActiveFocus()) << appearance;
+        // Removing destroys: the cancel button is the default, with the focus.
+        auto *cancel = descendant(contentOf(dialog), "questionCancel");
+        EXPECT_TRUE(cancel->hasActiveFocus()) << appearance;
         m_model->dismissQuestion();
         ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog->property("visible").toBool(); }));
     }
 }
 
-TEST_F(WindowKeys, EscapeCancelsAndReturnConfirmsTheQuestion)
+// Escape is the cancel button. Return presses the default button: the primary one, but
+// the cancel button where the primary one destroys something (Tab reaches it).
+TEST_F(WindowKeys, EscapeCancelsAndReturnPressesTheDefaultButton)
 {
     // Confirmed removals go to a trash of the test's own.
     const QByteArray dataHome = qgetenv("XDG_DATA_HOME");
@@ -943,27 +956,39 @@ TEST_F(WindowKeys, EscapeCancelsAndReturnConfirmsTheQuestion)
         Question::Kind kind;
         QString id;
         Qt::Key key;
+        // Tab first, to the button after the default one.
+        bool tab;
         bool confirms;
     };
     const QList<Case> cases{
-        {Question::Kind::uninstall, "tavi", Qt::Key_Escape, false},
-        {Question::Kind::quitToUpdate, "vuzo", Qt::Key_Escape, false},
-        {Question::Kind::uninstall, "tavi", Qt::Key_Return, true},
-        {Question::Kind::uninstall, "lomi", Qt::Key_Enter, true},
+        {Question::Kind::uninstall, "tavi", Qt::Key_Escape, false, false},
+        {Question::Kind::quitToUpdate, "vuzo", Qt::Key_Escape, false, false},
+        {Question::Kind::uninstall, "tavi", Qt::Key_Return, false, false},
+        {Question::Kind::uninstall, "lomi", Qt::Key_Enter, false, false},
+        {Question::Kind::quitToUpdate, "vuzo", Qt::Key_Return, false, true},
+        {Question::Kind::uninstall, "tavi", Qt::Key_Return, true, true},
+        {Question::Kind::uninstall, "lomi", Qt::Key_Enter, true, true},
     };
     open();
     for (const Case &c : cases) {
+        const std::string name = c.id.toStdString() + " " + std::to_string(int(c.key)) + (c.tab ? " after Tab" : "");
         m_model->setQuestion(Question(c.kind, *m_model->entry(c.id)));
         QObject *dialog = popup("confirmation");
         ASSERT_TRUE(waitOpened(dialog));
+        const bool destroys = c.kind == Question::Kind::uninstall;
+        EXPECT_TRUE(descendant(contentOf(dialog), destroys ? "questionCancel" : "questionConfirm")->hasActiveFocus())
+            << name;
+        if (c.tab)
+            press(Qt::Key_Tab);
         press(c.key);
-        EXPECT_FALSE(m_model->question().has_value()) << int(c.key);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !dialog->property("visible").toBool(); })) << int(c.key);
-        if (c.kind == Question::Kind::uninstall) {
+        EXPECT_FALSE(m_model->question().has_value()) << name;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !dialog->property("visible").toBool(); })) << name;
+        if (destroys) {
             const QString bundle = m_apps.filePath(c.id == "tavi" ? "Tavi.app" : "Lomi.app");
-            EXPECT_EQ(QDir(bundle).exists(), !c.confirms) << c.id.toStdString() << " " << int(c.key);
+            EXPECT_EQ(QDir(bundle).exists(), !c.confirms) << name;
         } else {
-            EXPECT_FALSE(m_model->activity(c.id).has_value());
+            EXPECT_EQ(m_model->activity(c.id).has_value(), c.confirms) << name;
+            m_model->cancel(c.id);
         }
     }
     if (dataHome.isNull())
@@ -1022,6 +1047,7 @@ TEST_F(WindowKeys, DialogSaysWhenTheAppToRemoveIsOpen)
         }
         m_model->askToUninstall("tavi");
         ASSERT_TRUE(waitOpened(dialog));
+        EXPECT_TRUE(descendant(contentOf(dialog), "questionCancel")->hasActiveFocus()) << "the default, open or not";
         EXPECT_EQ(text(descendant(contentOf(dialog), "questionMessage")),
                   runs ? "Tavi er åben lige nu. Luk den først, ellers kan den ikke lægges i papirkurven."
                        : "Appen lægges i papirkurven. Dine egne filer og indstillinger bliver liggende.");
@@ -1424,3 +1450,32 @@ TEST_F(WindowKeys, PublisherLinkOpensOnlyWebAndMailAddresses)
 } // namespace
 
 #include "WindowTest.moc"
+
+// The arrow keys go along the items that apply only, and Return fires only those: on an
+// app that is not installed, the hidden "Installér igen" and "Fjern" are out of reach.
+// Each opening shows what applies then.
+TEST_F(WindowKeys, TheArrowKeysNeverStopOnAHiddenMenuItem)
+{
+    open();
+    auto *button = inCard("most", "appMenu");
+    QMetaObject::invokeMethod(button, "clicked");
+    auto *menu = button->property("menu").value<QObject *>();
+    ASSERT_TRUE(waitOpened(menu));
+    // As many steps as there are items, hidden ones counted, and one more.
+    for (int i = 0; i < 13; ++i)
+        press(Qt::Key_Down);
+    EXPECT_EQ(window()->activeFocusItem() ? window()->activeFocusItem()->objectName() : QString(), "website");
+    press(Qt::Key_Up);
+    press(Qt::Key_Return);
+    EXPECT_FALSE(m_model->activity("most").has_value()) << "no install started";
+    EXPECT_FALSE(m_model->question().has_value());
+    EXPECT_EQ(m_model->detail(), "most") << "the first item, details";
+    m_model->setDetail({});
+
+    // Tavi, installed at the catalog's version, can be installed again and removed.
+    auto *other = inCard("tavi", "appMenu");
+    QMetaObject::invokeMethod(other, "clicked");
+    auto *taviMenu = other->property("menu").value<QObject *>();
+    ASSERT_TRUE(waitOpened(taviMenu));
+    EXPECT_EQ(menuItems(taviMenu), (QStringList{"about", "reveal", "website", "-", "reinstall", "-", "remove"}));
+}
