@@ -127,6 +127,7 @@ Rectangle {
     }
     ActionArea {
         id: actions
+        objectName: "actions"
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: parent.bottom

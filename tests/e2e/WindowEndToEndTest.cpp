@@ -71,6 +71,12 @@ protected:
         m_environment.remove("DBUS_SESSION_BUS_ADDRESS");
         if (!withTray())
             return;
+        startTray();
+    }
+
+    // The tray host on the screen.
+    void startTray()
+    {
         m_trayer.setProcessEnvironment(m_environment);
         // A server that has just come up now and then turns the first client away.
         bool tray = false;
@@ -754,6 +760,36 @@ TEST_F(AssistiveTechnology, AnUpdateIsUndoneFromTheAppsMenu)
     EXPECT_TRUE(QFileInfo(m_home.filePath("data/dk.quorelmedia.kestulauncher/Tidligere/dk.quorelmedia.alfa/2.0/Alfa.app"))
                     .isDir())
         << "the newer copy is kept to go forward again";
+}
+
+// The tray host starts after the launcher, as a desktop's panel may at login: the icon
+// comes into the tray and closing the window leaves the launcher there. When the tray
+// goes away again, the hidden window comes back, the only way left to the launcher.
+class WindowWithLateTray : public WindowEndToEnd {
+protected:
+    bool withTray() const override { return false; }
+};
+
+TEST_F(WindowWithLateTray, TheLauncherFollowsATrayThatComesAndGoes)
+{
+    start();
+    const QString window = awaitWindow();
+    ASSERT_FALSE(window.isEmpty()) << "no window";
+    QTest::qWait(1000);
+    ASSERT_TRUE(trayIcon().isEmpty());
+    ASSERT_NO_FATAL_FAILURE(startTray());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !trayIcon().isEmpty(); }, 15000)) << "no tray icon";
+
+    xdotool({"mousemove", "--window", window, "600", "700", "click", "1"});
+    xdotool({"key", "ctrl+w"});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return visibleWindow().isEmpty(); }, 5000));
+    QTest::qWait(1000);
+    EXPECT_EQ(m_app.state(), QProcess::Running) << "closing the window quit the launcher";
+
+    m_trayer.terminate();
+    ASSERT_TRUE(m_trayer.waitForFinished(5000));
+    EXPECT_FALSE(awaitWindow().isEmpty()) << "the window stayed hidden without a tray";
+    EXPECT_EQ(m_app.state(), QProcess::Running);
 }
 
 TEST_F(WindowEndToEnd, LoginLaunchWithoutTheMenuBarSettingShowsTheWindow)

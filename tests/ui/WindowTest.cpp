@@ -131,7 +131,7 @@ protected:
     }
 
     // The model on `address` (the site unless told) and the root view over it.
-    void open(std::optional<QUrl> address = std::nullopt, bool fetch = true)
+    void open(std::optional<QUrl> address = std::nullopt, bool fetch = true, QSize size = QSize(1180, 1000))
     {
         m_model = std::make_unique<AppModel>(*m_settings, address.value_or(s_site->fileAddress()),
                                              QStringList{m_apps.path()}, false);
@@ -143,17 +143,20 @@ protected:
         m_engine.rootContext()->setContextProperty("appModel", m_model.get());
         m_engine.rootContext()->setContextProperty("appSettings", m_settings.get());
         m_engine.rootContext()->setContextProperty("iconStore", m_icons.get());
-        m_view = std::make_unique<QmlWindow>(R"(
+        m_view = std::make_unique<QmlWindow>(QStringLiteral(R"(
             Window {
-                width: 1180
-                height: 1000
+                width: %1
+                height: %2
                 RootView {
                     anchors.fill: parent
                     model: appModel
                     settings: appSettings
                     icons: iconStore
                 }
-            })",
+            })")
+                                                 .arg(size.width())
+                                                 .arg(size.height())
+                                                 .toUtf8(),
                                              &m_engine);
     }
 
@@ -624,6 +627,25 @@ TEST_F(Window, AnUpdateSkippedFromItsMenuIsSaidOnTheCardAndCanBeTakenBack)
     settle();
     EXPECT_TRUE(shown(inCard("vuzo", "update")));
     EXPECT_EQ(m_model->count(Filter::updates), updates);
+}
+
+// A skipped update asks nothing: its badge is neutral, not the green of "newest".
+TEST_F(Window, ASkippedUpdateWearsTheNeutralColour)
+{
+    open();
+    m_model->skipVersion("vuzo");
+    settle();
+    for (const char *appearance : {"dark", "light"}) {
+        m_view->evaluate(QString("Colors.appearance = '%1'").arg(appearance));
+        QQuickItem *badge = inCard("vuzo", "statusBadge");
+        ASSERT_EQ(badge->property("status").toString(), "updateSkipped");
+        const QColor dot = descendant(badge, "dot")->property("color").value<QColor>();
+        EXPECT_NE(dot, m_view->evaluate("Colors.installed").value<QColor>()) << appearance;
+        EXPECT_EQ(dot, m_view->evaluate("Colors.secondaryText").value<QColor>()) << appearance;
+        // Up to date keeps its green.
+        EXPECT_EQ(descendant(inCard("tavi", "statusBadge"), "dot")->property("color").value<QColor>(),
+                  m_view->evaluate("Colors.installed").value<QColor>());
+    }
 }
 
 TEST_F(Window, CardKeepsItsHeightAndCutsALongTagline)
@@ -1366,6 +1388,143 @@ TEST_F(WindowKeys, PublisherLinkOpensOnlyWebAndMailAddresses)
         else
             EXPECT_TRUE(opened.taken.isEmpty()) << c.address.toStdString();
     }
+}
+
+// ---- the window at its smallest ----
+
+// The card or row that holds `item`, or nothing.
+QQuickItem *listEntryOf(QQuickItem *item)
+{
+    for (QQuickItem *around = item; around; around = around->parentItem()) {
+        const QString name = around->objectName();
+        if (name.startsWith("card-") || name.startsWith("row-"))
+            return around;
+    }
+    return nullptr;
+}
+
+const QList<std::tuple<Layout, const char *>> bothLayouts{{Layout::grid, "cards"}, {Layout::table, "tableScroller"}};
+
+// Scrolled, the list ends at the filter bar: a click on the search field goes to the
+// field, never to a card scrolled up under it.
+TEST_F(WindowKeys, AScrolledListStaysBelowTheBars)
+{
+    for (const auto &[layout, viewName] : bothLayouts) {
+        m_settings->setLayout(layout);
+        open(std::nullopt, true, QSize(909, 560));
+        m_view->grab();
+        QQuickItem *view = item(viewName);
+        ASSERT_NE(view, nullptr);
+        view->setProperty("contentY", 150);
+        settle();
+        const QImage picture = m_view->grab();
+        QQuickItem *field = item("searchField");
+        const QRectF bar = sceneRect(item("filterBar"));
+        // The filter bar is drawn in its own colour where the cards would be.
+        const QColor barColour = picture.pixelColor(QPoint(bar.left() + 30, bar.bottom() - 3));
+        EXPECT_EQ(barColour, picture.pixelColor(QPoint(bar.left() + 30, bar.top() + 3))) << viewName;
+        click(field);
+        EXPECT_EQ(m_model->detail(), "") << viewName << ": the click went to a card";
+        EXPECT_TRUE(field->hasActiveFocus()) << viewName;
+        m_model->setDetail({});
+        m_view.reset();
+    }
+}
+
+// Tab reaches every app of the list, also those below the fold, and the list scrolls
+// to show the card or row that has the focus.
+TEST_F(WindowKeys, TabReachesEveryAppAndTheListShowsIt)
+{
+    for (const auto &[layout, viewName] : bothLayouts) {
+        m_settings->setLayout(layout);
+        open(std::nullopt, true, QSize(909, 560));
+        m_view->grab();
+        QQuickItem *view = item(viewName);
+        ASSERT_NE(view, nullptr);
+        click(item("searchField"));
+        QStringList reached;
+        for (int i = 0; i < 120 && reached.size() < 7; ++i) {
+            press(Qt::Key_Tab);
+            m_view->grab();
+            QQuickItem *entry = listEntryOf(window()->activeFocusItem());
+            if (!entry)
+                continue;
+            const QString id = entry->objectName().mid(entry->objectName().indexOf('-') + 1);
+            if (!reached.contains(id))
+                reached.append(id);
+            // Shown whole, inside the list.
+            const QRectF shownRect = sceneRect(view);
+            const QRectF focusRect = sceneRect(window()->activeFocusItem());
+            EXPECT_TRUE(shownRect.contains(focusRect))
+                << viewName << ": " << id.toStdString() << " has the focus out of sight at " << focusRect.y();
+        }
+        EXPECT_EQ(reached.size(), 7) << viewName << ": reached " << reached.join(", ").toStdString();
+        m_view.reset();
+    }
+}
+
+// After an action by keyboard the focus stays with the app: on its new first button,
+// not nowhere (where the next Tab starts at the top of the window).
+TEST_F(WindowKeys, TheFocusStaysWithTheAppAfterAnAction)
+{
+    const QByteArray dataHome = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", m_cache.filePath("data").toLocal8Bit());
+    struct Step {
+        const char *what;
+        std::function<void(AppModel &)> act;
+        const char *focused;
+    };
+    const QList<Step> steps{
+        {"install starts", [](AppModel &m) { m.setActivity("most", Activity::downloading(0.1)); }, "cancel"},
+        {"it fails", [](AppModel &m) { m.setActivity("most", Activity::failed("Afbrudt.")); }, "retry"},
+        {"it is dismissed", [](AppModel &m) { m.setActivity("most", std::nullopt); }, "install"},
+    };
+    for (const auto &[layout, viewName] : bothLayouts) {
+        m_settings->setLayout(layout);
+        open();
+        const QString prefix = layout == Layout::grid ? "card-" : "row-";
+        QQuickItem *install = descendant(item(qPrintable(prefix + "most")), "install");
+        ASSERT_NE(install, nullptr);
+        install->forceActiveFocus(Qt::TabFocusReason);
+        settle();
+        for (const Step &step : steps) {
+            step.act(*m_model);
+            settle();
+            settle();
+            QQuickItem *focused = window()->activeFocusItem();
+            ASSERT_NE(focused, nullptr) << step.what;
+            EXPECT_EQ(focused->objectName(), step.focused) << viewName << ", " << step.what;
+            QQuickItem *entry = listEntryOf(focused);
+            EXPECT_TRUE(entry && entry->objectName() == prefix + "most") << viewName << ", " << step.what;
+            EXPECT_TRUE(focused->property("visualFocus").toBool()) << viewName << ", " << step.what;
+        }
+
+        // A question asked from the app's menu and answered by keyboard: back on the
+        // app's button, for an answer that changes the app (the removal) too.
+        for (const Qt::Key key : {Qt::Key_Escape, Qt::Key_Return}) {
+            QQuickItem *menuButton = descendant(item(qPrintable(prefix + "lomi")), "appMenu");
+            ASSERT_NE(menuButton, nullptr);
+            menuButton->forceActiveFocus(Qt::TabFocusReason);
+            m_model->askToUninstall("lomi");
+            QObject *dialog = popup("confirmation");
+            ASSERT_TRUE(waitOpened(dialog));
+            press(key);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog->property("visible").toBool(); }));
+            settle();
+            QQuickItem *focused = window()->activeFocusItem();
+            QQuickItem *entry = listEntryOf(focused);
+            EXPECT_TRUE(entry && entry->objectName() == prefix + "lomi")
+                << viewName << ", " << int(key) << ": focus on "
+                << (focused ? focused->objectName().toStdString() : std::string("nothing"));
+        }
+        EXPECT_FALSE(QDir(m_apps.filePath("Lomi.app")).exists());
+        place(m_apps.path(), "Lomi", "dk.quorelmedia.lomi", "1.2");
+        m_view.reset();
+    }
+    if (dataHome.isNull())
+        qunsetenv("XDG_DATA_HOME");
+    else
+        qputenv("XDG_DATA_HOME", dataHome);
 }
 
 } // namespace
