@@ -77,9 +77,15 @@ Item {
                 color: Colors.failure
                 Accessible.name: area.failure
                 HoverHandler { id: symbolHover }
-                HelpTip { visible: symbolHover.hovered; text: area.failure }
+                // Only for a message that is not all there to read.
+                HelpTip {
+                    objectName: "failureTip"
+                    visible: symbolHover.hovered && (area.compact || failureText.truncated)
+                    text: area.failure
+                }
             }
             Text {
+                id: failureText
                 objectName: "failureMessage"
                 visible: !area.compact
                 Layout.fillWidth: true
@@ -90,7 +96,11 @@ Item {
                 maximumLineCount: 3
                 elide: Text.ElideRight
                 HoverHandler { id: messageHover }
-                HelpTip { visible: messageHover.hovered; text: area.failure }
+                HelpTip {
+                    objectName: "failureTip"
+                    visible: messageHover.hovered && failureText.truncated
+                    text: area.failure
+                }
             }
             Item { Layout.fillWidth: area.compact; Layout.minimumWidth: 4; Layout.preferredWidth: 4 }
             QuietButtonStyle {

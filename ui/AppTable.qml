@@ -109,6 +109,7 @@ Item {
                     }
                     HelpTip {
                         visible: cell.hovered
+                        above: true
                         text: rows.help(cell.index)
                     }
                     FocusRing { radius: 6 }
@@ -141,6 +142,9 @@ Item {
             required property bool canReinstall
 
             width: table.rowWidth
+            Accessible.role: Accessible.Grouping
+            Accessible.name: Texts.groupName(entry)
+            Accessible.description: tagline
 
             Rectangle {
                 width: parent.width
@@ -193,6 +197,7 @@ Item {
                         maximumLineCount: 1
                     }
                     Text {
+                        objectName: "rowTagline"
                         width: parent.width
                         text: line.tagline
                         font.pixelSize: 12
@@ -221,6 +226,9 @@ Item {
                     visible: width > 0
                     anchors.verticalCenter: parent.verticalCenter
                     text: rows.cellText(line.entry, column)
+                    // Read with its column's title: a version alone says little.
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: rows.title(column) + ": " + text
                     elide: Text.ElideRight
                     font.pointSize: 12.5 * 0.75
                     font.weight: strong ? Font.DemiBold : Font.Normal

@@ -47,6 +47,12 @@ QString Texts::iconLetter(const QString &name) const
     return IconLetter::of(name);
 }
 
+QString Texts::groupName(const QVariant &entry) const
+{
+    const AppEntry *e = entryIn(entry);
+    return e ? tr("%1, %2").arg(e->app.name, EntryText::statusTitle(*e)) : QString();
+}
+
 int Texts::percent(double fraction)
 {
     return int(std::lround(std::clamp(fraction, 0.0, 1.0) * 100));

@@ -29,9 +29,11 @@ public:
     // The status case's name as written in code ("updateAvailable"); empty for none.
     Q_INVOKABLE QString statusCase(const QVariant &entry) const;
     Q_INVOKABLE QString iconLetter(const QString &name) const;
+    // What a screen reader calls a card or a table row: the app's name and its status.
+    Q_INVOKABLE QString groupName(const QVariant &entry) const;
     // The download's title: "Henter … 43 %" for 0.425, the percentage rounded.
     Q_INVOKABLE QString downloadTitle(double fraction) const;
-    static int percent(double fraction);
+    Q_INVOKABLE static int percent(double fraction);
 };
 
 } // namespace kestu

@@ -7,6 +7,8 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace kestu {
 
 WindowState::WindowState(QObject *parent) : QObject(parent) {}
@@ -272,6 +274,15 @@ bool WindowState::questionDestroys() const
 bool WindowState::questionAppRuns() const
 {
     return asks() && !m_model->running(m_model->question()->entry()).isEmpty();
+}
+
+int WindowState::detailSheetHeight(qreal windowHeight)
+{
+    constexpr int least = 600;
+    constexpr int most = 900;
+    // The sheet keeps the top bar's height free below it, as it does at its least.
+    constexpr int free = 80;
+    return std::clamp(int(windowHeight) - free, least, most);
 }
 
 } // namespace kestu

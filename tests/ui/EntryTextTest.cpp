@@ -90,7 +90,10 @@ TEST_P(SizeTexts, DecimalUnitsWithTheLanguagesSeparator)
 INSTANTIATE_TEST_SUITE_P(Table, SizeTexts,
                          ::testing::Values(SizeCase{0, "0 kB", "0 kB"},                  //
                                            SizeCase{1, "1 kB", "1 kB"},                  // never "0 kB" for a file
-                                           SizeCase{1'500, "2 kB", "2 kB"},              //
+                                           SizeCase{1'500, "1,5 kB", "1.5 kB"},          // one decimal below 10 kB
+                                           SizeCase{1'789, "1,8 kB", "1.8 kB"},          // a small patch
+                                           SizeCase{9'960, "10 kB", "10 kB"},            // no "10,0"
+                                           SizeCase{10'400, "10 kB", "10 kB"},           //
                                            SizeCase{999'499, "999 kB", "999 kB"},        //
                                            SizeCase{999'500, "1 MB", "1 MB"},            // 1000 kB is 1 MB
                                            SizeCase{12'345'678, "12,3 MB", "12.3 MB"},   //

@@ -27,6 +27,7 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QtQml/qqmlextensionplugin.h>
+#include <QAccessible>
 
 #include <memory>
 
@@ -1525,6 +1526,120 @@ TEST_F(WindowKeys, TheFocusStaysWithTheAppAfterAnAction)
         qunsetenv("XDG_DATA_HOME");
     else
         qputenv("XDG_DATA_HOME", dataHome);
+}
+
+// A screen reader hears each card and row as a group named by the app and its status,
+// and reads the facts, the table's cells with their column, the bottom bar and the
+// progress of a download.
+TEST_F(WindowKeys, AScreenReaderHearsEachAppAsANamedGroupWithItsFacts)
+{
+    const auto accessible = [](QQuickItem *item) {
+        return item ? QAccessible::queryAccessibleInterface(item) : nullptr;
+    };
+    const auto status = [&](const char *id) {
+        return m_view->evaluate(QString("Texts.statusTitle(appModel.entryValue('%1'))").arg(id)).toString();
+    };
+    for (const auto &[layout, viewName] : bothLayouts) {
+        m_settings->setLayout(layout);
+        open();
+        m_model->setActivity("most", Activity::downloading(0.425));
+        settle();
+        const QString prefix = layout == Layout::grid ? "card-" : "row-";
+        for (const char *id : {"vuzo", "tavi"}) {
+            QAccessibleInterface *group = accessible(item(qPrintable(prefix + id)));
+            ASSERT_NE(group, nullptr) << id;
+            EXPECT_EQ(group->role(), QAccessible::Grouping) << viewName << " " << id;
+            const QString name = m_model->entry(id)->app.name;
+            EXPECT_EQ(group->text(QAccessible::Name), name + ", " + status(id)) << viewName;
+        }
+        if (layout == Layout::grid) {
+            QQuickItem *facts = inCard("vuzo", "cardFacts");
+            QAccessibleInterface *read = accessible(facts);
+            ASSERT_NE(read, nullptr);
+            EXPECT_EQ(read->role(), QAccessible::StaticText);
+            EXPECT_EQ(read->text(QAccessible::Name), text(facts));
+            EXPECT_FALSE(text(facts).isEmpty());
+        } else {
+            QQuickItem *row = item("row-vuzo");
+            const QList<std::pair<const char *, QString>> cells{{"cell2", "Installeret: 1.0"},
+                                                                 {"cell3", "Nyeste: 1.1"}};
+            for (const auto &[cell, heard] : cells) {
+                QAccessibleInterface *read = accessible(descendant(row, cell));
+                ASSERT_NE(read, nullptr) << cell;
+                EXPECT_EQ(read->role(), QAccessible::StaticText) << cell;
+                EXPECT_EQ(read->text(QAccessible::Name), heard);
+            }
+        }
+        QAccessibleInterface *checked = accessible(item("checkedLine"));
+        ASSERT_NE(checked, nullptr);
+        EXPECT_EQ(checked->role(), QAccessible::StaticText);
+        EXPECT_EQ(checked->text(QAccessible::Name), text(item("checkedLine")));
+        EXPECT_FALSE(text(item("checkedLine")).isEmpty());
+
+        QAccessibleInterface *progress = accessible(descendant(item(qPrintable(prefix + "most")), "progressLine"));
+        ASSERT_NE(progress, nullptr);
+        EXPECT_EQ(progress->role(), QAccessible::ProgressBar) << viewName;
+        EXPECT_EQ(progress->text(QAccessible::Name), "Henter … 43 %");
+        ASSERT_NE(progress->valueInterface(), nullptr) << viewName;
+        EXPECT_EQ(progress->valueInterface()->currentValue().toInt(), 43);
+        EXPECT_EQ(progress->valueInterface()->maximumValue().toInt(), 100);
+        m_view.reset();
+    }
+}
+
+// Every text of every state fits its space at the window's smallest width, in both
+// languages: nothing cut but names, taglines and failures, whose whole text the
+// details and tooltips carry.
+TEST_F(WindowKeys, EveryTextFitsAtTheSmallestWidthInBothLanguages)
+{
+    struct Case {
+        const char *language;
+        int width;
+        Layout layout;
+    };
+    const QList<Case> cases{{"da", 909, Layout::grid}, {"da", 909, Layout::table},
+                            {"en", 860, Layout::grid}, {"en", 860, Layout::table}};
+    const QStringList mayBeCut{"cardTagline", "rowTagline", "failureMessage", "nameText", "cardName"};
+    const auto cutTexts = [&](QQuickItem *root) {
+        QStringList cut;
+        std::function<void(QQuickItem *)> visit = [&](QQuickItem *item) {
+            if (!item->isVisible())
+                return;
+            if (qstrcmp(item->metaObject()->className(), "QQuickText") == 0 && item->property("truncated").toBool()
+                && !mayBeCut.contains(item->objectName()))
+                cut.append(text(item));
+            for (QQuickItem *child : item->childItems())
+                visit(child);
+        };
+        visit(root);
+        return cut;
+    };
+    for (const Case &c : cases) {
+        Language::apply({c.language});
+        m_settings->setLayout(c.layout);
+        // Tall enough to show every app: only the width cuts texts.
+        open(std::nullopt, true, QSize(c.width, 1500));
+        m_model->skipVersion("vuzo");
+        m_model->setActivity("most", Activity::downloading(0.123));
+        m_model->setActivity("piko", Activity::verifying());
+        m_model->setActivity("lomi", Activity::failed("Afbrudt."));
+        m_model->setActivity("ruko", Activity::failed("Afbrudt."));
+        settle();
+        m_view->grab();
+        EXPECT_EQ(cutTexts(window()->contentItem()), QStringList{}) << c.language << " " << c.width;
+        for (const char *id : {"vuzo", "most", "piko", "lomi", "tavi", "plan"}) {
+            m_model->setDetail(id);
+            QObject *sheet = popup("detailSheet");
+            ASSERT_TRUE(waitOpened(sheet));
+            m_view->grab();
+            EXPECT_EQ(cutTexts(contentOf(sheet)), QStringList{}) << c.language << ", details of " << id;
+            m_model->setDetail({});
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !sheet->property("visible").toBool(); }));
+        }
+        m_view.reset();
+        m_model.reset();
+    }
+    Language::apply({"da"});
 }
 
 } // namespace
