@@ -4,6 +4,8 @@
 #include "IconLetter.h"
 #include "entries/AppEntry.h"
 
+#include <QKeySequence>
+
 #include <algorithm>
 #include <cmath>
 
@@ -51,6 +53,16 @@ QString Texts::groupName(const QVariant &entry) const
 {
     const AppEntry *e = entryIn(entry);
     return e ? tr("%1, %2").arg(e->app.name, EntryText::statusTitle(*e)) : QString();
+}
+
+QString Texts::shortcutText(const QVariant &shortcut)
+{
+    QKeySequence sequence;
+    if (shortcut.typeId() == QMetaType::QString)
+        sequence = QKeySequence(shortcut.toString());
+    else if (shortcut.canConvert<int>() && shortcut.toInt() != 0)
+        sequence = QKeySequence::keyBindings(QKeySequence::StandardKey(shortcut.toInt())).value(0);
+    return sequence.toString(QKeySequence::NativeText);
 }
 
 int Texts::percent(double fraction)

@@ -31,6 +31,9 @@ public:
     Q_INVOKABLE QString iconLetter(const QString &name) const;
     // What a screen reader calls a card or a table row: the app's name and its status.
     Q_INVOKABLE QString groupName(const QVariant &entry) const;
+    // A menu command's shortcut as the desktop writes it ("Ctrl+Q"): from its text or a
+    // standard key; empty for none.
+    Q_INVOKABLE static QString shortcutText(const QVariant &shortcut);
     // The download's title: "Henter … 43 %" for 0.425, the percentage rounded.
     Q_INVOKABLE QString downloadTitle(double fraction) const;
     Q_INVOKABLE static int percent(double fraction);

@@ -20,6 +20,7 @@ Rectangle {
         spacing: 10
 
         Row {
+            objectName: "windowTitle"
             Accessible.role: Accessible.StaticText
             Accessible.name: "Kestu Vezuzudi"
             Text {

@@ -1642,6 +1642,74 @@ TEST_F(WindowKeys, EveryTextFitsAtTheSmallestWidthInBothLanguages)
     Language::apply({"da"});
 }
 
+// The smaller things of the window at its smallest.
+TEST_F(WindowKeys, TheTitleStartsAtTheBarsEdge)
+{
+    open(std::nullopt, true, QSize(909, 560));
+    // No room kept for another platform's window buttons.
+    EXPECT_LE(sceneRect(item("windowTitle")).left(), 20);
+}
+
+TEST_F(WindowKeys, TheDetailSheetGrowsWithTheWindowUpToALimit)
+{
+    struct Case {
+        int windowHeight;
+        int sheetHeight;
+    };
+    for (const Case &c : {Case{560, 540}, Case{780, 700}, Case{1000, 900}, Case{1400, 900}}) {
+        open(std::nullopt, true, QSize(1180, c.windowHeight));
+        m_model->setDetail("vuzo");
+        QObject *sheet = popup("detailSheet");
+        ASSERT_TRUE(waitOpened(sheet));
+        EXPECT_EQ(sheet->property("height").toInt(), c.sheetHeight) << c.windowHeight;
+        m_model->setDetail({});
+        m_view.reset();
+    }
+}
+
+// A header's tooltip sits above it: below, it would hide the first row.
+TEST_F(WindowKeys, TheTablesTooltipsLeaveTheFirstRowFree)
+{
+    m_settings->setLayout(Layout::table);
+    open(std::nullopt, true, QSize(909, 560));
+    m_view->grab();
+    QQuickItem *header = item("header3");
+    ASSERT_NE(header, nullptr);
+    QObject *tip = header->findChild<QObject *>("helpTip");
+    ASSERT_NE(tip, nullptr);
+    QTest::mouseMove(window(), header->mapToScene(QPointF(10, header->height() / 2)).toPoint());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tip->property("opened").toBool(); }, 5000));
+    const QRectF plate = sceneRect(tip->property("background").value<QQuickItem *>());
+    QQuickItem *firstRow = item("row-most");
+    ASSERT_NE(firstRow, nullptr);
+    EXPECT_FALSE(plate.intersects(sceneRect(firstRow))) << "over the first row";
+    EXPECT_FALSE(plate.intersects(sceneRect(header)));
+}
+
+// A failure whose text is all there is not repeated by a tooltip; the table's, shown
+// only as a symbol, has one.
+TEST_F(WindowKeys, AFailureShownWholeHasNoTooltip)
+{
+    for (const Layout layout : {Layout::grid, Layout::table}) {
+        m_settings->setLayout(layout);
+        open();
+        m_model->setActivity("most", Activity::failed("Afbrudt."));
+        settle();
+        QQuickItem *entry = item(layout == Layout::grid ? "card-most" : "row-most");
+        QQuickItem *target = layout == Layout::grid ? descendant(entry, "failureMessage") : descendant(entry, "failureSymbol");
+        ASSERT_NE(target, nullptr);
+        QTest::mouseMove(window(), target->mapToScene(QPointF(3, target->height() / 2)).toPoint());
+        settle();
+        QTest::qWait(900);
+        bool tipShown = false;
+        for (QObject *tip : target->findChildren<QObject *>("failureTip"))
+            tipShown = tipShown || tip->property("visible").toBool();
+        EXPECT_EQ(tipShown, layout == Layout::table) << int(layout);
+        QTest::mouseMove(window(), QPoint(5, 5));
+        m_view.reset();
+    }
+}
+
 } // namespace
 
 #include "WindowTest.moc"
