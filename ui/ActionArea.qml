@@ -28,6 +28,9 @@ Item {
 
     implicitHeight: area.activityKind === Activity.Kind.failed && activity.item
                     ? Math.max(buttonHeight, activity.item.implicitHeight) : buttonHeight
+    // What its buttons need to show their whole titles.
+    implicitWidth: area.idle ? (statusButtons.item ? statusButtons.item.implicitWidth : 0)
+                             : (activity.item ? activity.item.implicitWidth : 0)
     Layout.fillWidth: true
     Layout.preferredHeight: implicitHeight
 
@@ -59,7 +62,8 @@ Item {
         id: verifyingBlock
         ProgressBlock {
             objectName: "verifying"
-            title: qsTr("Kontrollerer og installerer …")
+            // The table's narrow column takes the short word.
+            title: area.compact ? qsTr("Installerer …") : qsTr("Kontrollerer og installerer …")
             determinate: false
             onCancel: area.appModel.cancel(area.appId)
         }
@@ -126,6 +130,7 @@ Item {
 
     // Only the status's own button is made.
     Loader {
+        id: statusButtons
         objectName: "statusButtons"
         anchors.fill: parent
         active: area.idle

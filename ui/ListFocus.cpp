@@ -125,9 +125,25 @@ void ListFocus::follow()
     if (!m_window || !m_view)
         return;
     QQuickItem *focused = m_window->activeFocusItem();
+    // A click put the focus somewhere else: that is where it belongs.
+    const bool clicked = QGuiApplication::mouseButtons() != Qt::NoButton;
+    const auto restoreLater = [this] {
+        if (m_restorePending)
+            return;
+        m_restorePending = true;
+        // Once the action's new controls are made.
+        QTimer::singleShot(0, this, &ListFocus::restore);
+    };
     if (QQuickItem *delegate = delegateOf(m_view, focused)) {
         setApp(delegate->property("appId").toString());
         m_inPopup = false;
+        // The focused control went (an action replaced it): the focus fell back to a
+        // scope of the card or row, a loader of its action area.
+        if (!focused->activeFocusOnTab()) {
+            if (!clicked)
+                restoreLater();
+            return;
+        }
         m_byKeyboard = focused->property("visualFocus").toBool();
         reveal(delegate);
         restack();
@@ -144,15 +160,9 @@ void ListFocus::follow()
         m_inPopup = true;
         return;
     }
-    const bool nothing = !focused || focused == m_window->contentItem() || !focused->activeFocusOnTab();
-    // A click put the focus somewhere else: that is where it belongs.
-    const bool clicked = QGuiApplication::mouseButtons() != Qt::NoButton;
+    const bool nothing = !focused || !focused->activeFocusOnTab();
     if (!m_app.isEmpty() && !clicked && (nothing || m_inPopup)) {
-        if (!m_restorePending) {
-            m_restorePending = true;
-            // Once the action's new controls are made.
-            QTimer::singleShot(0, this, &ListFocus::restore);
-        }
+        restoreLater();
         return;
     }
     m_inPopup = false;
@@ -167,7 +177,7 @@ void ListFocus::restore()
         return;
     QQuickItem *focused = m_window->activeFocusItem();
     // Something else took the focus meanwhile: a sheet, a question, the user.
-    if (focused && (popupOf(focused) || delegateOf(m_view, focused)))
+    if (focused && (popupOf(focused) || (focused->activeFocusOnTab() && delegateOf(m_view, focused))))
         return;
     m_inPopup = false;
     QQuickItem *control = primaryControl(delegateFor(m_view, m_app));

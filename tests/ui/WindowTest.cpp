@@ -1605,9 +1605,12 @@ TEST_F(WindowKeys, EveryTextFitsAtTheSmallestWidthInBothLanguages)
         std::function<void(QQuickItem *)> visit = [&](QQuickItem *item) {
             if (!item->isVisible())
                 return;
-            if (qstrcmp(item->metaObject()->className(), "QQuickText") == 0 && item->property("truncated").toBool()
-                && !mayBeCut.contains(item->objectName()))
-                cut.append(text(item));
+            if (qstrcmp(item->metaObject()->className(), "QQuickText") == 0 && !mayBeCut.contains(item->objectName())) {
+                const QRectF place = sceneRect(item);
+                // Cut by its own elision, or running out of the window.
+                if (item->property("truncated").toBool() || place.right() > window()->width() + 0.5 || place.left() < -0.5)
+                    cut.append(text(item));
+            }
             for (QQuickItem *child : item->childItems())
                 visit(child);
         };
