@@ -658,8 +658,9 @@ TEST_F(AssistiveTechnology, EveryControlIsNamedAndTheKeyboardAloneInstallsAnApp)
     ASSERT_NO_FATAL_FAILURE(startServed(nginx));
 
     expectTree("window", {"radio button:Vis som gitter", "push button:Søg efter opdateringer", "page tab:Alle 2",
-                          "push button:Sortér efter", "text:Søg i apps", "panel:Alfa", "push button:Mere om Alfa",
-                          "push button:Installér", "link:Quorel Media"});
+                          "push button:Sortér efter", "text:Søg i apps", "panel:Alfa, Kan installeres",
+                          "push button:Mere om Alfa", "push button:Installér", "link:Quorel Media",
+                          "label:Tjekket lige nu"});
 
     // Tab goes through the controls in reading order, from the top bar down.
     const QStringList order{"radio button: Vis som gitter", "radio button: Vis som tabel",
@@ -721,6 +722,14 @@ TEST_F(AssistiveTechnology, EveryControlIsNamedAndTheKeyboardAloneInstallsAnApp)
     xdotool({"key", "Escape"});
     EXPECT_TRUE(QTest::qWaitFor(
         [&] { return xdotool({"search", "--onlyvisible", "--name", "^Om Kestu Vezuzudi$"}).isEmpty(); }, 5000));
+
+    // The table: each row a group named by its app and status, its cells read with their
+    // column.
+    xdotool({"windowfocus", "--sync", visibleWindow()});
+    ASSERT_TRUE(tabTo("radio button: Vis som tabel")) << focused().toStdString();
+    xdotool({"key", "space"});
+    expectTree("table", {"panel:Alfa, Installeret · nyeste version", "panel:Beta, Kan installeres",
+                         "label:Installeret: 1.0", "label:Nyeste: 2.0"});
 }
 
 // An update undone as a user does it: "Opdater", then "Gå tilbage til version 1.0" from
