@@ -25,7 +25,25 @@ MenuBar {
 
     // Assistive technology reads a title without its mnemonic mark.
     delegate: MenuBarItem {
+        id: title
+        // A menu closed with Escape under the pointer leaves the bar thinking it is
+        // open, and the next click would only close it again: that click opens it.
+        property bool menuWasOpen: false
+        property bool retrying: false
         Accessible.name: text.replace("&", "")
+        onPressed: menuWasOpen = menu !== null && menu.visible
+        onTriggered: {
+            if (!menuWasOpen && !retrying)
+                Qt.callLater(title.openIfStillClosed)
+            menuWasOpen = false
+        }
+        function openIfStillClosed() {
+            if (!menu || menu.visible)
+                return
+            retrying = true
+            triggered()
+            retrying = false
+        }
     }
     component NamedMenu: Menu {
         id: menu
