@@ -66,7 +66,8 @@ TEST_F(MainMenuBarTest, CommandsShowTheirShortcuts)
 // menu closed with Escape opens again with one click on its title.
 TEST_F(MainMenuBarTest, TheKeyboardAndTheMouseAgreeOnTheMenus)
 {
-    QmlWindow &window = show("menuBar: MainMenuBar { id: bar; model: testModel }");
+    // Return on the focused command, as the root view has it.
+    QmlWindow &window = show("menuBar: MainMenuBar { id: bar; model: testModel }\nReturnPressesButtons {}");
     QQuickWindow *shown = window.window();
     auto *arkiv = window.evaluate("bar.menus[1]").value<QObject *>();
     ASSERT_NE(arkiv, nullptr);
