@@ -1043,6 +1043,10 @@
         <source>%1, %2</source>
         <translation>%1, %2</translation>
     </message>
+    <message>
+        <source>Henter %1 %</source>
+        <translation>Fetching %1 %</translation>
+    </message>
 </context>
 <context>
     <name>kestu::WindowState</name>

@@ -52,7 +52,7 @@ Item {
         id: downloadingBlock
         ProgressBlock {
             objectName: "downloading"
-            title: Texts.downloadTitle(area.progress)
+            title: area.compact ? Texts.shortDownloadTitle(area.progress) : Texts.downloadTitle(area.progress)
             determinate: true
             fraction: area.progress
             onCancel: area.appModel.cancel(area.appId)

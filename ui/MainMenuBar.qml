@@ -60,30 +60,32 @@ MenuBar {
                 itemAt(0).forceActiveFocus(Qt.TabFocusReason)
         }
         // Each command shows its shortcut at the right.
-        delegate: MenuItem {
-            id: command
-            objectName: "menuCommand"
-            readonly property string shortcutText: command.action ? Texts.shortcutText(command.action.shortcut) : ""
-            contentItem: Item {
-                implicitWidth: title.implicitWidth + (keys.text !== "" ? 28 + keys.implicitWidth : 0)
-                implicitHeight: Math.max(title.implicitHeight, keys.implicitHeight)
-                Text {
-                    id: title
-                    anchors.verticalCenter: parent.verticalCenter
-                    text: command.text
-                    font: command.font
-                    color: command.highlighted ? command.palette.highlightedText : command.palette.windowText
-                    opacity: command.enabled ? 1.0 : 0.5
-                }
-                Text {
-                    id: keys
-                    objectName: "shortcutText"
-                    anchors.right: parent.right
-                    anchors.verticalCenter: parent.verticalCenter
-                    text: command.shortcutText
-                    font: command.font
-                    color: command.highlighted ? command.palette.highlightedText : Colors.secondary
-                    opacity: command.enabled ? 1.0 : 0.5
+        delegate: Component {
+            MenuItem {
+                id: command
+                objectName: "menuCommand"
+                readonly property string shortcutText: command.action ? Texts.shortcutText(command.action.shortcut) : ""
+                contentItem: Item {
+                    implicitWidth: title.implicitWidth + (keys.text !== "" ? 28 + keys.implicitWidth : 0)
+                    implicitHeight: Math.max(title.implicitHeight, keys.implicitHeight)
+                    Text {
+                        id: title
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: command.text
+                        font: command.font
+                        color: command.highlighted ? command.palette.highlightedText : command.palette.windowText
+                        opacity: command.enabled ? 1.0 : 0.5
+                    }
+                    Text {
+                        id: keys
+                        objectName: "shortcutText"
+                        anchors.right: parent.right
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: command.shortcutText
+                        font: command.font
+                        color: command.highlighted ? command.palette.highlightedText : Colors.secondary
+                        opacity: command.enabled ? 1.0 : 0.5
+                    }
                 }
             }
         }

@@ -9,11 +9,7 @@ Rectangle {
     property bool determinate: true
     property real fraction: 0
     property bool running: true
-    // What a screen reader reads: the percentage done; nothing known while indeterminate.
-    readonly property real value: determinate ? Texts.percent(fraction) : 0
-    readonly property real minimumValue: 0
-    readonly property real maximumValue: determinate ? 100 : 0
-
+    // A screen reader hears a progress bar; its name (the block's title) says how far.
     Accessible.role: Accessible.ProgressBar
     implicitHeight: 5
     radius: height / 2

@@ -75,4 +75,9 @@ QString Texts::downloadTitle(double fraction) const
     return tr("Henter … %1 %").arg(percent(fraction));
 }
 
+QString Texts::shortDownloadTitle(double fraction) const
+{
+    return tr("Henter %1 %").arg(percent(fraction));
+}
+
 } // namespace kestu

@@ -36,6 +36,8 @@ public:
     Q_INVOKABLE static QString shortcutText(const QVariant &shortcut);
     // The download's title: "Henter … 43 %" for 0.425, the percentage rounded.
     Q_INVOKABLE QString downloadTitle(double fraction) const;
+    // The same for the table's narrow column: "Henter 43 %".
+    Q_INVOKABLE QString shortDownloadTitle(double fraction) const;
     Q_INVOKABLE static int percent(double fraction);
 };
 

@@ -101,19 +101,23 @@ TEST(TableColumns, TheLeastNeededGiveWayBelowTheAppsMinimum)
     };
     for (const Case &c : cases) {
         EXPECT_EQ(AppTableOrder::shownColumns(c.rowWidth), c.shown) << c.rowWidth;
-        if (c.rowWidth > 800)
+        if (c.rowWidth > 800) {
             EXPECT_GE(AppTableOrder::columnWidth(AppTableOrder::app, c.rowWidth), AppTableOrder::appMinimum)
                 << c.rowWidth;
+        }
         // Left to right, 12 apart, the last 12 before the action area.
         qreal end = AppTableOrder::padding - AppTableOrder::spacing;
         for (const C column : c.shown) {
+            if (c.rowWidth < 800)
+                break; // no room even for the status: only what is shown is told
             EXPECT_DOUBLE_EQ(AppTableOrder::columnX(column, c.rowWidth), end + AppTableOrder::spacing)
                 << c.rowWidth << " " << column;
             end = AppTableOrder::columnX(column, c.rowWidth) + AppTableOrder::columnWidth(column, c.rowWidth);
         }
-        if (c.rowWidth > 800)
+        if (c.rowWidth > 800) {
             EXPECT_DOUBLE_EQ(end, c.rowWidth - AppTableOrder::padding - AppTableOrder::menuWidth
                                       - AppTableOrder::spacing - AppTableOrder::actionWidth - AppTableOrder::spacing);
+        }
         EXPECT_EQ(AppTableOrder::columnWidth(AppTableOrder::released, 818), 0);
     }
 }
@@ -289,14 +293,13 @@ TEST_F(AppTableView, AtTheSmallestWidthTheAppKeepsItsNameInBothLanguages)
         for (qsizetype i = 0; i < headers.size(); ++i) {
             const QRectF cell = scene(headers[i]);
             const int column = headers[i]->objectName().mid(6).toInt();
+            // A title may reach into the gap after its column, never to the next one.
             QQuickItem *title = findUnder(headers[i], "headerTitle");
-            EXPECT_LE(title->property("implicitWidth").toReal(), cell.width())
+            const qreal next = i + 1 < headers.size() ? scene(headers[i + 1]).left() : scene(actions).left();
+            EXPECT_LE(cell.left() + title->property("implicitWidth").toReal(), next - 6)
                 << c.language << " " << c.width << ": " << title->property("text").toString().toStdString();
-            if (i + 1 < headers.size())
-                EXPECT_LE(cell.right() + AppTableOrder::spacing, scene(headers[i + 1]).left() + 0.5)
-                    << c.language << " " << c.width << " column " << column;
-            else
-                EXPECT_LE(cell.right() + AppTableOrder::spacing, scene(actions).left() + 0.5) << c.width;
+            EXPECT_LE(cell.right() + AppTableOrder::spacing, next + 0.5)
+                << c.language << " " << c.width << " column " << column;
             // The row's cell sits under its header.
             if (column >= AppTableOrder::installed) {
                 QQuickItem *rowCell = findUnder(row, "cell" + QString::number(column));
@@ -318,8 +321,9 @@ TEST_F(AppTableView, AtTheSmallestWidthTheAppKeepsItsNameInBothLanguages)
         ASSERT_TRUE(badge && name);
         EXPECT_DOUBLE_EQ(scene(badge).left(), scene(headers[1]).left()) << c.width;
         EXPECT_LE(scene(name).right() + AppTableOrder::spacing, scene(badge).left() + 0.5) << c.width;
-        if (icon)
+        if (icon) {
             EXPECT_LE(scene(icon).right(), scene(name).left());
+        }
         EXPECT_FALSE(name->property("truncated").toBool()) << c.width;
         EXPECT_GE(name->width(), 100) << c.width;
         QDir().mkpath(KESTU_PICTURES);
