@@ -60,8 +60,18 @@ QString Texts::shortcutText(const QVariant &shortcut)
     QKeySequence sequence;
     if (shortcut.typeId() == QMetaType::QString)
         sequence = QKeySequence(shortcut.toString());
-    else if (shortcut.canConvert<int>() && shortcut.toInt() != 0)
-        sequence = QKeySequence::keyBindings(QKeySequence::StandardKey(shortcut.toInt())).value(0);
+    else if (shortcut.canConvert<int>() && shortcut.toInt() != 0) {
+        // Of a standard key's bindings, the one people know (Ctrl+W rather than Ctrl+F4).
+        const QList<QKeySequence> bindings = QKeySequence::keyBindings(QKeySequence::StandardKey(shortcut.toInt()));
+        sequence = bindings.value(0);
+        for (const QKeySequence &binding : bindings) {
+            const QKeyCombination key = binding[0];
+            if (key.keyboardModifiers() == Qt::ControlModifier && key.key() >= Qt::Key_A && key.key() <= Qt::Key_Z) {
+                sequence = binding;
+                break;
+            }
+        }
+    }
     return sequence.toString(QKeySequence::NativeText);
 }
 

@@ -1,5 +1,6 @@
 #include "ViewFixture.h"
 
+#include <QKeySequence>
 #include <QQmlContext>
 #include <QSignalSpy>
 #include <QTest>
@@ -45,7 +46,9 @@ TEST_F(MainMenuBarTest, CommandsShowTheirShortcuts)
         int index;
         const char *shortcut;
     };
-    for (const Case &c : {Case{0, 0, ""}, Case{0, 2, "Ctrl+,"}, Case{0, 4, "Ctrl+Q"}, Case{1, 0, "Ctrl+R"},
+    // Quit is the platform's own key: Ctrl+Q on the desktops, none offscreen.
+    const QByteArray quit = QKeySequence(QKeySequence::Quit).toString(QKeySequence::NativeText).toUtf8();
+    for (const Case &c : {Case{0, 0, ""}, Case{0, 2, "Ctrl+,"}, Case{0, 4, quit.constData()}, Case{1, 0, "Ctrl+R"},
                           Case{1, 1, "Ctrl+U"}, Case{1, 3, "Ctrl+W"}}) {
         window.evaluate(QString("bar.menus[%1].open()").arg(c.menu));
         QCoreApplication::processEvents();
