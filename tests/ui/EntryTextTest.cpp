@@ -49,7 +49,7 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"comingSoonHoldAbsent", vuzoEntry({}), "Kommer snart", "–", "Ikke udgivet endnu"},
         TextCase{"upToDateWithoutRelease", vuzoEntry({}, "1.0"), "Installeret", "1.0", "Version 1.0"},
         TextCase{"upToDateWithRelease", vuzoEntry({{"1.3", {}, "2025-11-20T08:00:00Z", 480}}, "1.3"),
-                 "Installeret · nyeste version", "1.3", "Version 1.3 · 20. nov. 2025 · 1 kB"},
+                 "Installeret · nyeste version", "1.3", "Version 1.3 · 20. nov. 2025 · 0,5 kB"},
         TextCase{"installedNewerThanRelease", vuzoEntry({{"1.1", {}, {}, 2'000'000}}, "1.2"),
                  "Installeret · nyeste version", "1.2", "Version 1.2 · – · 2 MB"},
         TextCase{"updateAvailable", vuzoEntry({{"1.3", {}, "2025-01-02", 1'234'567'890}}, "1.2"), "Opdatering klar",
