@@ -10,14 +10,23 @@
 #include <QMenu>
 #include <QPixmap>
 #include <QSystemTrayIcon>
+#include <QTimer>
 
 namespace kestu {
 
 MenuBarContent::MenuBarContent(AppModel &model, AppSettings &settings, std::function<void()> openWindow,
-                               QObject *parent)
+                               std::function<bool()> trayProbe, QObject *parent)
     : QObject(parent), m_model(model), m_settings(settings), m_openWindow(std::move(openWindow)),
-      m_menu(std::make_unique<QMenu>())
+      m_menu(std::make_unique<QMenu>()),
+      m_trayProbe(trayProbe ? std::move(trayProbe) : [] { return QSystemTrayIcon::isSystemTrayAvailable(); })
 {
+    m_trayAvailable = m_trayProbe();
+    // Cheap: on X11 one question to the server about the tray's selection owner.
+    auto *trayWatch = new QTimer(this);
+    trayWatch->setInterval(std::chrono::seconds(2));
+    connect(trayWatch, &QTimer::timeout, this, &MenuBarContent::checkTray);
+    trayWatch->start();
+
     m_icon = new QSystemTrayIcon(this);
     m_icon->setToolTip(QStringLiteral("Kestu Vezuzudi"));
     m_icon->setContextMenu(m_menu.get());
@@ -101,9 +110,19 @@ void MenuBarContent::rebuild()
     m_icon->setIcon(QIcon(QPixmap::fromImage(picture())));
 }
 
+void MenuBarContent::checkTray()
+{
+    const bool available = m_trayProbe();
+    if (available == m_trayAvailable)
+        return;
+    m_trayAvailable = available;
+    updatePresence();
+    emit trayAvailableChanged(available);
+}
+
 void MenuBarContent::updatePresence()
 {
-    const bool wanted = m_settings.staysInMenuBar() && QSystemTrayIcon::isSystemTrayAvailable();
+    const bool wanted = m_settings.staysInMenuBar() && m_trayAvailable;
     m_icon->setVisible(wanted);
 }
 

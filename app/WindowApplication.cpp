@@ -128,17 +128,24 @@ int run()
     MenuBarContent menuBar(model, settings, openWindow);
     // Asks before a quit cuts off an install, and lets the stopped ones clean up first.
     QuitGuard quitGuard(model);
-    auto decideQuitting = [&settings] {
-        QApplication::setQuitOnLastWindowClosed(AppDelegate::quitsAfterLastWindowClosed(
-            settings.staysInMenuBar(), QSystemTrayIcon::isSystemTrayAvailable()));
+    auto decideQuitting = [&settings, &menuBar] {
+        QApplication::setQuitOnLastWindowClosed(
+            AppDelegate::quitsAfterLastWindowClosed(settings.staysInMenuBar(), menuBar.isTrayAvailable()));
     };
     decideQuitting();
     QObject::connect(&settings, &AppSettings::staysInMenuBarChanged, qApp, decideQuitting);
+    // A tray that comes late holds the launcher from then on; one that goes away leaves
+    // the window as the only way in, so a hidden window comes back.
+    QObject::connect(&menuBar, &MenuBarContent::trayAvailableChanged, qApp, [&, openWindow](bool available) {
+        decideQuitting();
+        if (!available && window && !window->isVisible())
+            openWindow();
+    });
 
     // A login launch with the menu-bar extra on leaves only the extra, when there is a
     // tray to hold it.
     if (AppDelegate::hidesWindowAtLaunch(AppDelegate::isLoginLaunch(), settings.staysInMenuBar(),
-                                         QSystemTrayIcon::isSystemTrayAvailable())) {
+                                         menuBar.isTrayAvailable())) {
         QTimer::singleShot(0, qApp, [window] {
             if (window)
                 window->close();

@@ -50,6 +50,10 @@
         <source>Vis opdateringen igen</source>
         <translation>Show the Update Again</translation>
     </message>
+    <message>
+        <source>Installerer …</source>
+        <translation>Installing …</translation>
+    </message>
 </context>
 <context>
     <name>AppGrid</name>
@@ -1030,6 +1034,14 @@
     <message>
         <source>Henter … %1 %</source>
         <translation>Downloading … %1 %</translation>
+    </message>
+    <message>
+        <source>%1, %2</source>
+        <translation>%1, %2</translation>
+    </message>
+    <message>
+        <source>Henter %1 %</source>
+        <translation>Fetching %1 %</translation>
     </message>
 </context>
 <context>

@@ -30,6 +30,9 @@ Item {
 
     implicitHeight: area.activityKind === Activity.Kind.failed && activity.item
                     ? Math.max(buttonHeight, activity.item.implicitHeight) : buttonHeight
+    // What its buttons need to show their whole titles.
+    implicitWidth: area.idle ? (statusButtons.item ? statusButtons.item.implicitWidth : 0)
+                             : (activity.item ? activity.item.implicitWidth : 0)
     Layout.fillWidth: true
     Layout.preferredHeight: implicitHeight
 
@@ -51,7 +54,7 @@ Item {
         id: downloadingBlock
         ProgressBlock {
             objectName: "downloading"
-            title: Texts.downloadTitle(area.progress)
+            title: area.compact ? Texts.shortDownloadTitle(area.progress) : Texts.downloadTitle(area.progress)
             determinate: true
             fraction: area.progress
             onCancel: area.appModel.cancel(area.appId)
@@ -61,7 +64,8 @@ Item {
         id: verifyingBlock
         ProgressBlock {
             objectName: "verifying"
-            title: qsTr("Kontrollerer og installerer …")
+            // The table's narrow column takes the short word.
+            title: area.compact ? qsTr("Installerer …") : qsTr("Kontrollerer og installerer …")
             determinate: false
             onCancel: area.appModel.cancel(area.appId)
         }
@@ -79,9 +83,15 @@ Item {
                 color: Colors.failure
                 Accessible.name: area.failure
                 HoverHandler { id: symbolHover }
-                HelpTip { visible: symbolHover.hovered; text: area.failure }
+                // Only for a message that is not all there to read.
+                HelpTip {
+                    objectName: "failureTip"
+                    visible: symbolHover.hovered && (area.compact || failureText.truncated)
+                    text: area.failure
+                }
             }
             Text {
+                id: failureText
                 objectName: "failureMessage"
                 visible: !area.compact
                 Layout.fillWidth: true
@@ -92,7 +102,11 @@ Item {
                 maximumLineCount: 3
                 elide: Text.ElideRight
                 HoverHandler { id: messageHover }
-                HelpTip { visible: messageHover.hovered; text: area.failure }
+                HelpTip {
+                    objectName: "failureTip"
+                    visible: messageHover.hovered && failureText.truncated
+                    text: area.failure
+                }
             }
             Item { Layout.fillWidth: area.compact; Layout.minimumWidth: 4; Layout.preferredWidth: 4 }
             QuietButtonStyle {
@@ -120,6 +134,7 @@ Item {
 
     // Only the status's own button is made.
     Loader {
+        id: statusButtons
         objectName: "statusButtons"
         anchors.fill: parent
         active: area.idle

@@ -39,7 +39,7 @@ Rectangle {
     border.color: hovering ? Colors.primary(0.22) : Colors.edge
 
     Accessible.role: Accessible.Grouping
-    Accessible.name: name
+    Accessible.name: Texts.groupName(entry)
     Accessible.description: tagline
 
     HoverHandler { id: hover }
@@ -122,12 +122,15 @@ Rectangle {
         anchors.bottom: actions.top
         anchors.bottomMargin: 14
         text: Texts.factsLine(card.entry)
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
         font.pixelSize: 12
         color: Colors.secondary
         elide: Text.ElideRight
     }
     ActionArea {
         id: actions
+        objectName: "actions"
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: parent.bottom

@@ -41,6 +41,11 @@ Item {
         }
     }
 
+    ListFocus {
+        objectName: "listFocus"
+        view: grid
+    }
+
     StyledScrollBar {
         id: scrollBar
         Accessible.name: qsTr("Apps")

@@ -18,9 +18,11 @@ Item {
     // The columns, as AppTableOrder numbers them.
     readonly property var columns: ({ app: 0, status: 1, installed: 2, latest: 3, released: 4, size: 5 })
 
-    // The width that stands above the action area (150), the spacing and the menu (28)
-    // of the rows, so that the header's columns line up with the rows'.
-    readonly property real actionWidth: 190
+    // Header and rows sit 1 inside the card's border, the card 20 inside the area. The
+    // columns' places follow the width: below a point the least needed give way.
+    readonly property real rowWidth: scroller.width - 42
+    readonly property var columnX: [0, 1, 2, 3, 4, 5].map(c => rows.columnX(c, rowWidth))
+    readonly property var columnWidth: [0, 1, 2, 3, 4, 5].map(c => rows.columnWidth(c, rowWidth))
 
     AppTableOrder {
         id: rows
@@ -58,15 +60,12 @@ Item {
             border.color: Colors.edge
         }
 
-        header: RowLayout {
+        header: Item {
             id: header
             objectName: "tableHeader"
             x: 21
-            width: scroller.width - 42
+            width: table.rowWidth
             height: 36
-            spacing: 12
-
-            Item { Layout.preferredWidth: 4 }   // with the spacing: 16 from the edge
 
             Repeater {
                 model: 6
@@ -75,11 +74,11 @@ Item {
                     required property int index
                     readonly property bool sorted: rows.column === index
                     objectName: "header" + index
-                    // The first column takes what is left, so that header and rows agree.
-                    Layout.fillWidth: index === 0
-                    Layout.preferredWidth: index === 0 ? 0 : rows.width(index)
-                    Layout.minimumWidth: index === 0 ? 0 : rows.width(index)
-                    Layout.fillHeight: true
+                    // Where the rows have the column, so that header and rows agree.
+                    x: table.columnX[index]
+                    width: table.columnWidth[index]
+                    height: header.height
+                    visible: width > 0
                     hoverEnabled: true
                     focusPolicy: Qt.TabFocus
                     onClicked: rows.choose(index)
@@ -90,6 +89,7 @@ Item {
                             anchors.verticalCenter: parent.verticalCenter
                             spacing: 4
                             Text {
+                                objectName: "headerTitle"
                                 anchors.verticalCenter: parent.verticalCenter
                                 text: rows.title(cell.index).toUpperCase()
                                 font.pointSize: 10.5 * 0.75
@@ -109,14 +109,12 @@ Item {
                     }
                     HelpTip {
                         visible: cell.hovered
+                        above: true
                         text: rows.help(cell.index)
                     }
                     FocusRing { radius: 6 }
                 }
             }
-
-            Item { Layout.preferredWidth: table.actionWidth; Layout.preferredHeight: 1 }
-            Item { Layout.preferredWidth: 4 }
         }
 
         delegate: Column {
@@ -144,7 +142,10 @@ Item {
             required property bool hasWebsite
             required property bool canReinstall
 
-            width: scroller.width - 42
+            width: table.rowWidth
+            Accessible.role: Accessible.Grouping
+            Accessible.name: Texts.groupName(entry)
+            Accessible.description: tagline
 
             Rectangle {
                 width: parent.width
@@ -168,12 +169,12 @@ Item {
                     onClicked: table.model.detail = line.appId
                 }
 
-                // Placed by anchors from the right, the columns' widths and 12 apart as
-                // the header's layout has them: a row is made for every line that
-                // scrolls into sight, and anchors cost it no layouts to polish.
+                // Placed at the columns' places that the header has too: a row is made
+                // for every line that scrolls into sight, and fixed places cost it no
+                // layouts to polish.
                 AppIcon {
                     id: rowIcon
-                    x: 16
+                    x: table.columnX[table.columns.app]
                     anchors.verticalCenter: parent.verticalCenter
                     store: table.icons
                     appId: line.appId
@@ -183,8 +184,7 @@ Item {
                 Column {
                     anchors.left: rowIcon.right
                     anchors.leftMargin: 12
-                    anchors.right: badgeColumn.left
-                    anchors.rightMargin: 12
+                    width: Math.max(0, table.columnWidth[table.columns.app] - rowIcon.width - 12)
                     anchors.verticalCenter: parent.verticalCenter
                     spacing: 1
                     Text {
@@ -198,6 +198,7 @@ Item {
                         maximumLineCount: 1
                     }
                     Text {
+                        objectName: "rowTagline"
                         width: parent.width
                         text: line.tagline
                         font.pixelSize: 12
@@ -209,9 +210,9 @@ Item {
 
                 StatusBadge {
                     id: badgeColumn
-                    // Its own width, in a column of the status's width.
-                    anchors.right: installedCell.left
-                    anchors.rightMargin: 12 + rows.width(table.columns.status) - width
+                    objectName: "statusBadge"
+                    // Its own width, at the start of the status's column.
+                    x: table.columnX[table.columns.status]
                     anchors.verticalCenter: parent.verticalCenter
                     entry: line.entry
                 }
@@ -221,9 +222,14 @@ Item {
                     readonly property bool strong: column === table.columns.latest
                                                    && line.status === AppStatus.Kind.updateAvailable
                     objectName: "cell" + column
-                    width: rows.width(column)
+                    x: table.columnX[column]
+                    width: table.columnWidth[column]
+                    visible: width > 0
                     anchors.verticalCenter: parent.verticalCenter
                     text: rows.cellText(line.entry, column)
+                    // Read with its column's title: a version alone says little.
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: rows.title(column) + ": " + text
                     elide: Text.ElideRight
                     font.pointSize: 12.5 * 0.75
                     font.weight: strong ? Font.DemiBold : Font.Normal
@@ -232,30 +238,23 @@ Item {
                 Cell {
                     id: installedCell
                     column: table.columns.installed
-                    anchors.right: latestCell.left
-                    anchors.rightMargin: 12
                 }
                 Cell {
                     id: latestCell
                     column: table.columns.latest
-                    anchors.right: releasedCell.left
-                    anchors.rightMargin: 12
                 }
                 Cell {
                     id: releasedCell
                     column: table.columns.released
-                    anchors.right: sizeCell.left
-                    anchors.rightMargin: 12
                 }
                 Cell {
                     id: sizeCell
                     column: table.columns.size
-                    anchors.right: rowActions.left
-                    anchors.rightMargin: 12
                 }
 
                 ActionArea {
                     id: rowActions
+                    objectName: "actions"
                     width: 150
                     height: implicitHeight
                     anchors.right: rowMenu.left
@@ -290,6 +289,11 @@ Item {
                 }
             }
         }
+    }
+
+    ListFocus {
+        objectName: "listFocus"
+        view: scroller
     }
 
     StyledScrollBar {

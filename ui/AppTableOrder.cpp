@@ -127,6 +127,56 @@ int AppTableOrder::width(int column)
     }
 }
 
+QList<AppTableOrder::Column> AppTableOrder::shownColumns(qreal rowWidth)
+{
+    QList<Column> shown{app, status, installed, latest, released, size};
+    const auto appRoom = [&] {
+        qreal room = rowWidth - 2 * padding - spacing - actionWidth - spacing - menuWidth;
+        for (const Column column : shown)
+            room -= column == app ? 0 : width(column) + spacing;
+        return room;
+    };
+    // The day says least, the version already installed is in the status, the size
+    // matters only before a download; the newest version and the status stay.
+    for (const Column leftOut : {released, size, installed, latest}) {
+        if (appRoom() >= appMinimum)
+            break;
+        shown.removeOne(leftOut);
+    }
+    return shown;
+}
+
+qreal AppTableOrder::columnX(int column, qreal rowWidth)
+{
+    const QList<Column> shown = shownColumns(rowWidth);
+    if (!shown.contains(Column(column)))
+        return 0;
+    if (column == app)
+        return padding;
+    // Laid from the right edge: the menu, the action area, then the columns.
+    qreal right = rowWidth - padding - menuWidth - spacing - actionWidth - spacing;
+    for (qsizetype i = shown.size() - 1; i > 0; --i) {
+        right -= width(shown[i]);
+        if (shown[i] == column)
+            return right;
+        right -= spacing;
+    }
+    return 0;
+}
+
+qreal AppTableOrder::columnWidth(int column, qreal rowWidth)
+{
+    const QList<Column> shown = shownColumns(rowWidth);
+    if (!shown.contains(Column(column)))
+        return 0;
+    if (column != app)
+        return width(column);
+    const Column next = shown.size() > 1 ? shown[1] : app;
+    const qreal end = next == app ? rowWidth - padding - menuWidth - spacing - actionWidth - spacing
+                                  : columnX(next, rowWidth) - spacing;
+    return std::max<qreal>(0, end - padding);
+}
+
 QString AppTableOrder::cellText(const QVariant &entry, int column)
 {
     const AppEntry *found = Texts::entryIn(entry);

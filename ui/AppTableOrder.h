@@ -46,6 +46,22 @@ public:
     Q_INVOKABLE static QString help(int column);
     // The column's width in the table; 0 for the app column, which takes the rest.
     Q_INVOKABLE static int width(int column);
+
+    // A row's (and the header's) frame: padding at both ends, the gap between cells, and
+    // what stands right of the columns: the compact action area and the app menu.
+    static constexpr int padding = 16;
+    static constexpr int spacing = 12;
+    static constexpr int actionWidth = 150;
+    static constexpr int menuWidth = 28;
+    // The least the app column keeps: its icon and a name that can be read. Below it
+    // the least needed columns are left out, so that the app never loses its name.
+    static constexpr int appMinimum = 200;
+    // The columns a row of this width shows, in their order.
+    static QList<Column> shownColumns(qreal rowWidth);
+    // Where a column's cell starts in a row of this width and how wide it is; both 0
+    // for a column left out. The app column takes what the others leave.
+    Q_INVOKABLE static qreal columnX(int column, qreal rowWidth);
+    Q_INVOKABLE static qreal columnWidth(int column, qreal rowWidth);
     // The text of a version, day or size cell of an entry; "–" when there is none.
     Q_INVOKABLE static QString cellText(const QVariant &entry, int column);
     static QString cellText(const AppEntry &entry, Column column);

@@ -43,6 +43,8 @@ Rectangle {
                 objectName: "offlineLine"
                 anchors.verticalCenter: parent.verticalCenter
                 text: bar.decisions ? bar.decisions.statusLine : ""
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
                 font.pointSize: 11.5 * 0.75
                 color: Colors.secondary
             }
@@ -51,6 +53,8 @@ Rectangle {
             objectName: "checkedLine"
             visible: bar.decisions ? !bar.decisions.showsOffline : true
             text: bar.decisions ? (bar.tick, bar.decisions.statusLine) : ""
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
             font.pointSize: 11.5 * 0.75
             color: Colors.secondary
         }
@@ -62,7 +66,10 @@ Rectangle {
             visible: bar.decisions ? bar.decisions.showsInstallFolder : false
             spacing: 4
             Text {
+                objectName: "installFolderText"
                 text: bar.decisions ? bar.decisions.installFolderText : ""
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
                 font.pointSize: 11.5 * 0.75
                 color: Colors.secondary
             }

@@ -271,10 +271,11 @@ Item {
                 Item { Layout.fillWidth: true }
                 ActionArea {
                     objectName: "footerActions"
-                    // Beside the close button, not across the footer.
+                    // Beside the close button, not across the footer; wider only where
+                    // its buttons' titles need it.
                     Layout.fillWidth: false
-                    Layout.preferredWidth: 240
-                    Layout.maximumWidth: 240
+                    Layout.preferredWidth: Math.max(240, implicitWidth)
+                    Layout.maximumWidth: Math.max(240, implicitWidth)
                     appModel: sheet.model
                     appId: sheet.app.appId !== undefined ? sheet.app.appId : ""
                     entry: sheet.app.entry

@@ -99,11 +99,17 @@ QString sizeText(qint64 bytes)
         if (value < 1000 || index + 1 == units.size())
             break;
     }
+    // Below 10 kB one decimal tells a small patch's size (1.8 kB, not 2 kB).
+    int decimals = units[index].decimals;
+    if (index == 0 && value < 10) {
+        value = std::round(count / units[0].bytes * 10) / 10;
+        decimals = value < 10 ? 1 : 0;
+    }
     // Anything above nothing shows as at least 1 kB.
     if (bytes > 0 && value == 0)
         value = 1;
 
-    QString number = interfaceLocale().toString(value, 'f', units[index].decimals);
+    QString number = interfaceLocale().toString(value, 'f', decimals);
     const QChar point = interfaceLocale().decimalPoint().at(0);
     if (number.contains(point)) {
         while (number.endsWith(u'0'))

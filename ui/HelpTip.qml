@@ -2,15 +2,19 @@ import QtQuick
 import QtQuick.Templates as T
 import Kestu.Ui
 
-// The one tooltip of the style's controls: a small plate centred below the control it
-// explains, kept inside the window, in both appearances. A template popup has no size
+// The one tooltip of the style's controls: a small plate centred below (or above) the
+// control it explains, kept inside the window, in both appearances. A template popup has no size
 // of its own, so it takes its content's.
 T.ToolTip {
     id: tip
 
     objectName: "helpTip"
+    // Above instead, where the plate below would hide what the user looks at next (the
+    // first row under the table's headers).
+    property bool above: false
+
     x: parent ? Math.round((parent.width - width) / 2) : 0
-    y: parent ? parent.height + 6 : 0
+    y: parent ? (above ? -height - 6 : parent.height + 6) : 0
     implicitWidth: Math.max(implicitBackgroundWidth + leftInset + rightInset,
                             implicitContentWidth + leftPadding + rightPadding)
     implicitHeight: Math.max(implicitBackgroundHeight + topInset + bottomInset,

@@ -14,6 +14,10 @@ Item {
 
     readonly property string shown: decisions ? decisions.listCase : "loading"
 
+    // Scrolled cards and rows end at the bars: neither drawn over them nor taking
+    // their clicks.
+    clip: true
+
     EmptyState {
         objectName: "loadingState"
         anchors.fill: parent

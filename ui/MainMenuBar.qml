@@ -25,7 +25,25 @@ MenuBar {
 
     // Assistive technology reads a title without its mnemonic mark.
     delegate: MenuBarItem {
+        id: title
+        // A menu closed with Escape under the pointer leaves the bar thinking it is
+        // open, and the next click would only close it again: that click opens it.
+        property bool menuWasOpen: false
+        property bool retrying: false
         Accessible.name: text.replace("&", "")
+        onPressed: menuWasOpen = menu !== null && menu.visible
+        onTriggered: {
+            if (!menuWasOpen && !retrying)
+                Qt.callLater(title.openIfStillClosed)
+            menuWasOpen = false
+        }
+        function openIfStillClosed() {
+            if (!menu || menu.visible)
+                return
+            retrying = true
+            triggered()
+            retrying = false
+        }
     }
     component NamedMenu: Menu {
         id: menu
@@ -33,6 +51,43 @@ MenuBar {
             target: menu.contentItem && menu.contentItem.parent ? menu.contentItem.parent.Accessible : null
             property: "name"
             value: menu.title.replace("&", "")
+        }
+        // A menu opened from the keyboard starts on its first command, so that Return
+        // chooses it as the arrow keys would have.
+        onOpened: {
+            currentIndex = 0
+            if (itemAt(0))
+                itemAt(0).forceActiveFocus(Qt.TabFocusReason)
+        }
+        // Each command shows its shortcut at the right.
+        delegate: Component {
+            MenuItem {
+                id: command
+                objectName: "menuCommand"
+                readonly property string shortcutText: command.action ? Texts.shortcutText(command.action.shortcut) : ""
+                contentItem: Item {
+                    implicitWidth: title.implicitWidth + (keys.text !== "" ? 28 + keys.implicitWidth : 0)
+                    implicitHeight: Math.max(title.implicitHeight, keys.implicitHeight)
+                    Text {
+                        id: title
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: command.text
+                        font: command.font
+                        color: command.highlighted ? command.palette.highlightedText : command.palette.windowText
+                        opacity: command.enabled ? 1.0 : 0.5
+                    }
+                    Text {
+                        id: keys
+                        objectName: "shortcutText"
+                        anchors.right: parent.right
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: command.shortcutText
+                        font: command.font
+                        color: command.highlighted ? command.palette.highlightedText : Colors.secondary
+                        opacity: command.enabled ? 1.0 : 0.5
+                    }
+                }
+            }
         }
     }
 

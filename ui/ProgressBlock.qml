@@ -29,7 +29,9 @@ RowLayout {
             maximumLineCount: 1
         }
         ProgressLine {
+            objectName: "progressLine"
             Layout.fillWidth: true
+            Accessible.name: block.title
             determinate: block.determinate
             fraction: block.fraction
             running: block.visible

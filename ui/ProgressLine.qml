@@ -9,7 +9,8 @@ Rectangle {
     property bool determinate: true
     property real fraction: 0
     property bool running: true
-
+    // A screen reader hears a progress bar; its name (the block's title) says how far.
+    Accessible.role: Accessible.ProgressBar
     implicitHeight: 5
     radius: height / 2
     color: Colors.primary(0.10)

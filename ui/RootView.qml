@@ -89,7 +89,7 @@ Rectangle {
         title: root.model && root.model.detailApp.name !== undefined ? root.model.detailApp.name : ""
         shown: root.model ? root.model.detailApp.appId !== undefined : false
         sheetWidth: 520
-        sheetHeight: 600
+        sheetHeight: windowState.detailSheetHeight(root.height)
         onDismissed: root.model.detail = ""
         sheet: Component {
             DetailSheet {

@@ -13,8 +13,8 @@ Rectangle {
     readonly property color badgeColor: {
         switch (status) {
         case "updateAvailable": return Colors.accent
-        case "upToDate":
-        case "updateSkipped": return Colors.installed
+        case "upToDate": return Colors.installed
+        // A skipped update asks nothing of the user: neutral, not "installed, newest".
         case "needsNewerSystem": return Colors.warning
         case "comingSoon": return Colors.faded(Colors.secondaryText, 0.6)
         default: return Colors.secondaryText

@@ -29,9 +29,16 @@ public:
     // The status case's name as written in code ("updateAvailable"); empty for none.
     Q_INVOKABLE QString statusCase(const QVariant &entry) const;
     Q_INVOKABLE QString iconLetter(const QString &name) const;
+    // What a screen reader calls a card or a table row: the app's name and its status.
+    Q_INVOKABLE QString groupName(const QVariant &entry) const;
+    // A menu command's shortcut as the desktop writes it ("Ctrl+Q"): from its text or a
+    // standard key; empty for none.
+    Q_INVOKABLE static QString shortcutText(const QVariant &shortcut);
     // The download's title: "Henter … 43 %" for 0.425, the percentage rounded.
     Q_INVOKABLE QString downloadTitle(double fraction) const;
-    static int percent(double fraction);
+    // The same for the table's narrow column: "Henter 43 %".
+    Q_INVOKABLE QString shortDownloadTitle(double fraction) const;
+    Q_INVOKABLE static int percent(double fraction);
 };
 
 } // namespace kestu

@@ -19,10 +19,8 @@ Rectangle {
         anchors.rightMargin: 14
         spacing: 10
 
-        // Room for the window's own buttons on the Mac; kept so the title sits alike.
-        Item { implicitWidth: 64; implicitHeight: 1 }
-
         Row {
+            objectName: "windowTitle"
             Accessible.role: Accessible.StaticText
             Accessible.name: "Kestu Vezuzudi"
             Text {

@@ -9,6 +9,8 @@
 #include <QFileInfo>
 #include <QLocale>
 
+#include <algorithm>
+
 namespace kestu {
 
 WindowState::WindowState(QObject *parent) : QObject(parent) {}
@@ -359,6 +361,15 @@ QString WindowState::leavingMessage() const
     return tr("%1 bliver installeret lige nu.").arg(QLocale().createSeparatedList(names)) + u' '
            + (restarts ? tr("De stopper, hvis Kestu Vezuzudi genstarter nu.")
                        : tr("De stopper, hvis du afslutter Kestu Vezuzudi nu."));
+}
+
+int WindowState::detailSheetHeight(qreal windowHeight)
+{
+    constexpr int least = 600;
+    constexpr int most = 900;
+    // The sheet keeps the top bar's height free below it, as it does at its least.
+    constexpr int free = 80;
+    return std::clamp(int(windowHeight) - free, least, most);
 }
 
 } // namespace kestu

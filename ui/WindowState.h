@@ -101,6 +101,10 @@ public:
     // The name the file manager shows for a folder.
     static QString folderName(const QString &folder);
 
+    // The detail sheet's height in a window this high: 600, growing with a taller window
+    // so that the notes need less scrolling, up to where a sheet stops being one.
+    Q_INVOKABLE static int detailSheetHeight(qreal windowHeight);
+
 signals:
     void modelChanged();
     void changed();

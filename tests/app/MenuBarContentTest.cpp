@@ -71,4 +71,31 @@ TEST_F(MenuBarContentTest, OpenCallsBackAndThereIsNoTrayOffscreen)
     EXPECT_FALSE(content.isShown());
 }
 
+// A tray that comes after the launcher (the desktop's panel starts later at login) gets
+// the icon, and one that goes away takes it, each said once.
+TEST_F(MenuBarContentTest, TheIconFollowsATrayThatComesAndGoes)
+{
+    settings().setStaysInMenuBar(true);
+    bool tray = false;
+    MenuBarContent content(model(), settings(), [] {}, [&] { return tray; });
+    QList<bool> said;
+    QObject::connect(&content, &MenuBarContent::trayAvailableChanged, [&](bool available) { said.append(available); });
+    EXPECT_FALSE(content.isTrayAvailable());
+    EXPECT_FALSE(content.isShown());
+    tray = true;
+    content.checkTray();
+    content.checkTray();
+    EXPECT_TRUE(content.isTrayAvailable());
+    EXPECT_TRUE(content.isShown());
+    // The setting still decides.
+    settings().setStaysInMenuBar(false);
+    EXPECT_FALSE(content.isShown());
+    settings().setStaysInMenuBar(true);
+    tray = false;
+    content.checkTray();
+    EXPECT_FALSE(content.isTrayAvailable());
+    EXPECT_FALSE(content.isShown());
+    EXPECT_EQ(said, (QList<bool>{true, false}));
+}
+
 } // namespace

@@ -74,6 +74,12 @@ protected:
         m_environment.remove("DBUS_SESSION_BUS_ADDRESS");
         if (!withTray())
             return;
+        startTray();
+    }
+
+    // The tray host on the screen.
+    void startTray()
+    {
         m_trayer.setProcessEnvironment(m_environment);
         // A server that has just come up now and then turns the first client away.
         bool tray = false;
@@ -736,8 +742,9 @@ TEST_F(AssistiveTechnology, EveryControlIsNamedAndTheKeyboardAloneInstallsAnApp)
     ASSERT_NO_FATAL_FAILURE(startServed(nginx));
 
     expectTree("window", {"radio button:Vis som gitter", "push button:Søg efter opdateringer", "page tab:Alle 2",
-                          "push button:Sortér efter", "text:Søg i apps", "panel:Alfa", "push button:Mere om Alfa",
-                          "push button:Installér", "link:Quorel Media"});
+                          "push button:Sortér efter", "text:Søg i apps", "panel:Alfa, Kan installeres",
+                          "push button:Mere om Alfa", "push button:Installér", "link:Quorel Media",
+                          "label:Tjekket lige nu"});
 
     // Tab goes through the controls in reading order, from the top bar down.
     const QStringList order{"radio button: Vis som gitter", "radio button: Vis som tabel",
@@ -799,6 +806,14 @@ TEST_F(AssistiveTechnology, EveryControlIsNamedAndTheKeyboardAloneInstallsAnApp)
     xdotool({"key", "Escape"});
     EXPECT_TRUE(QTest::qWaitFor(
         [&] { return xdotool({"search", "--onlyvisible", "--name", "^Om Kestu Vezuzudi$"}).isEmpty(); }, 5000));
+
+    // The table: each row a group named by its app and status, its cells read with their
+    // column.
+    xdotool({"windowfocus", "--sync", visibleWindow()});
+    ASSERT_TRUE(tabTo("radio button: Vis som tabel")) << focused().toStdString();
+    xdotool({"key", "space"});
+    expectTree("table", {"panel:Alfa, Installeret · nyeste version", "panel:Beta, Kan installeres",
+                         "label:Installeret: 1.0", "label:Nyeste: 2.0"});
 }
 
 // An update undone as a user does it: "Opdater", then "Gå tilbage til version 1.0" from
@@ -867,6 +882,36 @@ TEST_F(AssistiveTechnology, ShowingAnAppWithNoFileManagerIsSaidOnItsCard)
     ASSERT_EQ(assistive({"press", "menu item:Vis i mappe"}).status, 0);
     expectTree("reveal-failed", {"label:Alfa kunne ikke vises, for ingen filhåndtering svarede.",
                                  "push button:Prøv igen", "push button:Luk"});
+}
+
+// The tray host starts after the launcher, as a desktop's panel may at login: the icon
+// comes into the tray and closing the window leaves the launcher there. When the tray
+// goes away again, the hidden window comes back, the only way left to the launcher.
+class WindowWithLateTray : public WindowEndToEnd {
+protected:
+    bool withTray() const override { return false; }
+};
+
+TEST_F(WindowWithLateTray, TheLauncherFollowsATrayThatComesAndGoes)
+{
+    start();
+    const QString window = awaitWindow();
+    ASSERT_FALSE(window.isEmpty()) << "no window";
+    QTest::qWait(1000);
+    ASSERT_TRUE(trayIcon().isEmpty());
+    ASSERT_NO_FATAL_FAILURE(startTray());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !trayIcon().isEmpty(); }, 15000)) << "no tray icon";
+
+    xdotool({"mousemove", "--window", window, "600", "700", "click", "1"});
+    xdotool({"key", "ctrl+w"});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return visibleWindow().isEmpty(); }, 5000));
+    QTest::qWait(1000);
+    EXPECT_EQ(m_app.state(), QProcess::Running) << "closing the window quit the launcher";
+
+    m_trayer.terminate();
+    ASSERT_TRUE(m_trayer.waitForFinished(5000));
+    EXPECT_FALSE(awaitWindow().isEmpty()) << "the window stayed hidden without a tray";
+    EXPECT_EQ(m_app.state(), QProcess::Running);
 }
 
 TEST_F(WindowEndToEnd, LoginLaunchWithoutTheMenuBarSettingShowsTheWindow)

@@ -2,7 +2,9 @@
 #include "ui/EntryText.h"
 #include "ViewFixture.h"
 #include "ui/TestEntries.h"
+#include "model/Language.h"
 
+#include <QDir>
 #include <QQuickItem>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
@@ -78,6 +80,46 @@ TEST(TableCells, DashesWhereThereIsNothing)
     EXPECT_EQ(AppTableOrder::cellText(some, AppTableOrder::installed), "1.8");
     EXPECT_EQ(AppTableOrder::cellText(some, AppTableOrder::latest), "1.9");
     EXPECT_EQ(AppTableOrder::cellText(some, AppTableOrder::size), EntryText::sizeText(1500000));
+}
+
+// Below the width where every column fits, the least needed columns give way so that
+// the app column keeps its minimum: the day first, then the size, then the installed
+// version. Row widths are the table's less 42 (the card and its border).
+TEST(TableColumns, TheLeastNeededGiveWayBelowTheAppsMinimum)
+{
+    using C = AppTableOrder::Column;
+    struct Case {
+        qreal rowWidth;
+        QList<C> shown;
+    };
+    const QList<Case> cases{
+        {1138, {C::app, C::status, C::installed, C::latest, C::released, C::size}},
+        {958, {C::app, C::status, C::installed, C::latest, C::size}},
+        {867, {C::app, C::status, C::installed, C::latest}},
+        {818, {C::app, C::status, C::latest}},
+        {300, {C::app, C::status}},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(AppTableOrder::shownColumns(c.rowWidth), c.shown) << c.rowWidth;
+        if (c.rowWidth > 800) {
+            EXPECT_GE(AppTableOrder::columnWidth(AppTableOrder::app, c.rowWidth), AppTableOrder::appMinimum)
+                << c.rowWidth;
+        }
+        // Left to right, 12 apart, the last 12 before the action area.
+        qreal end = AppTableOrder::padding - AppTableOrder::spacing;
+        for (const C column : c.shown) {
+            if (c.rowWidth < 800)
+                break; // no room even for the status: only what is shown is told
+            EXPECT_DOUBLE_EQ(AppTableOrder::columnX(column, c.rowWidth), end + AppTableOrder::spacing)
+                << c.rowWidth << " " << column;
+            end = AppTableOrder::columnX(column, c.rowWidth) + AppTableOrder::columnWidth(column, c.rowWidth);
+        }
+        if (c.rowWidth > 800) {
+            EXPECT_DOUBLE_EQ(end, c.rowWidth - AppTableOrder::padding - AppTableOrder::menuWidth
+                                      - AppTableOrder::spacing - AppTableOrder::actionWidth - AppTableOrder::spacing);
+        }
+        EXPECT_EQ(AppTableOrder::columnWidth(AppTableOrder::released, 818), 0);
+    }
 }
 
 class AppTableView : public ViewFixture {
@@ -214,6 +256,80 @@ TEST_F(AppTableView, ScrollBarIsTheListsAndOnlyWhenNeeded)
         for (auto *other : items("scrollBar"))
             EXPECT_EQ(other, bar);
     }
+}
+
+// At the window's smallest width in each language (and a little wider) the header and
+// the rows agree on every column, nothing overlaps, the headers' titles fit, and the
+// app column shows a name.
+TEST_F(AppTableView, AtTheSmallestWidthTheAppKeepsItsNameInBothLanguages)
+{
+    struct Case {
+        const char *language;
+        int width;
+    };
+    for (const Case &c : {Case{"da", 909}, Case{"en", 860}, Case{"da", 1000}, Case{"en", 1180}}) {
+        Language::apply({c.language});
+        QmlWindow &window = show("AppTable { id: table; objectName: 'table'; anchors.fill: parent; "
+                                 "model: testModel; icons: testIcons }",
+                                 c.width, 560);
+        QCoreApplication::processEvents();
+        window.grab();
+        const auto scene = [](QQuickItem *item) {
+            return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+        };
+        QQuickItem *row = item("row-alfa");
+        ASSERT_NE(row, nullptr);
+        QQuickItem *actions = findUnder(row, "actions");
+        ASSERT_NE(actions, nullptr);
+        QList<QQuickItem *> headers;
+        for (int column = 0; column < 6; ++column) {
+            QQuickItem *header = item("header" + QString::number(column));
+            ASSERT_NE(header, nullptr);
+            if (header->isVisible())
+                headers.append(header);
+        }
+        ASSERT_GE(headers.size(), 3) << c.width;
+        EXPECT_GE(headers.first()->width(), AppTableOrder::appMinimum) << c.language << " " << c.width;
+        for (qsizetype i = 0; i < headers.size(); ++i) {
+            const QRectF cell = scene(headers[i]);
+            const int column = headers[i]->objectName().mid(6).toInt();
+            // A title may reach into the gap after its column, never to the next one.
+            QQuickItem *title = findUnder(headers[i], "headerTitle");
+            const qreal next = i + 1 < headers.size() ? scene(headers[i + 1]).left() : scene(actions).left();
+            EXPECT_LE(cell.left() + title->property("implicitWidth").toReal(), next - 6)
+                << c.language << " " << c.width << ": " << title->property("text").toString().toStdString();
+            EXPECT_LE(cell.right() + AppTableOrder::spacing, next + 0.5)
+                << c.language << " " << c.width << " column " << column;
+            // The row's cell sits under its header.
+            if (column >= AppTableOrder::installed) {
+                QQuickItem *rowCell = findUnder(row, "cell" + QString::number(column));
+                ASSERT_NE(rowCell, nullptr);
+                EXPECT_TRUE(rowCell->isVisible());
+                EXPECT_DOUBLE_EQ(scene(rowCell).left(), cell.left()) << c.width << " column " << column;
+                EXPECT_DOUBLE_EQ(scene(rowCell).width(), cell.width()) << c.width << " column " << column;
+            }
+        }
+        // Columns left out are left out of the rows too.
+        for (int column = AppTableOrder::installed; column <= AppTableOrder::size; ++column) {
+            const bool inHeader = item("header" + QString::number(column))->isVisible();
+            EXPECT_EQ(findUnder(row, "cell" + QString::number(column))->isVisible(), inHeader) << column;
+        }
+        // The badge starts its column, clear of the icon and the name.
+        QQuickItem *badge = findUnder(row, "statusBadge");
+        QQuickItem *icon = findUnder(row, "icon");
+        QQuickItem *name = findUnder(row, "nameText");
+        ASSERT_TRUE(badge && name);
+        EXPECT_DOUBLE_EQ(scene(badge).left(), scene(headers[1]).left()) << c.width;
+        EXPECT_LE(scene(name).right() + AppTableOrder::spacing, scene(badge).left() + 0.5) << c.width;
+        if (icon) {
+            EXPECT_LE(scene(icon).right(), scene(name).left());
+        }
+        EXPECT_FALSE(name->property("truncated").toBool()) << c.width;
+        EXPECT_GE(name->width(), 100) << c.width;
+        QDir().mkpath(KESTU_PICTURES);
+        window.grab().save(QStringLiteral(KESTU_PICTURES "/table-%1-%2.png").arg(c.language).arg(c.width));
+    }
+    Language::apply({"da"});
 }
 
 } // namespace

@@ -56,7 +56,7 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"comingSoonHoldAbsent", vuzoEntry({}), "Kommer snart", "–", "Ikke udgivet endnu"},
         TextCase{"upToDateWithoutRelease", vuzoEntry({}, "1.0"), "Installeret", "1.0", "Version 1.0"},
         TextCase{"upToDateWithRelease", vuzoEntry({{"1.3", {}, "2025-11-20T08:00:00Z", 480}}, "1.3"),
-                 "Installeret · nyeste version", "1.3", "Version 1.3 · 20. nov. 2025 · 1 kB"},
+                 "Installeret · nyeste version", "1.3", "Version 1.3 · 20. nov. 2025 · 0,5 kB"},
         // No facts of a release the catalog does not list, and none of another's.
         TextCase{"installedNewerThanRelease", vuzoEntry({{"1.1", {}, {}, 2'000'000}}, "1.2"),
                  "Installeret · nyeste version", "1.2", "Version 1.2"},
@@ -101,7 +101,10 @@ TEST_P(SizeTexts, DecimalUnitsWithTheLanguagesSeparator)
 INSTANTIATE_TEST_SUITE_P(Table, SizeTexts,
                          ::testing::Values(SizeCase{0, "0 kB", "0 kB"},                  //
                                            SizeCase{1, "1 kB", "1 kB"},                  // never "0 kB" for a file
-                                           SizeCase{1'500, "2 kB", "2 kB"},              //
+                                           SizeCase{1'500, "1,5 kB", "1.5 kB"},          // one decimal below 10 kB
+                                           SizeCase{1'789, "1,8 kB", "1.8 kB"},          // a small patch
+                                           SizeCase{9'960, "10 kB", "10 kB"},            // no "10,0"
+                                           SizeCase{10'400, "10 kB", "10 kB"},           //
                                            SizeCase{999'499, "999 kB", "999 kB"},        //
                                            SizeCase{999'500, "1 MB", "1 MB"},            // 1000 kB is 1 MB
                                            SizeCase{12'345'678, "12,3 MB", "12.3 MB"},   //

@@ -27,6 +27,7 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QtQml/qqmlextensionplugin.h>
+#include <QAccessible>
 
 #include <atomic>
 #include <memory>
@@ -134,7 +135,8 @@ protected:
     // The model on `address` (the site unless told) and the root view over it.
     // With `usersOwn`, the apps folder is the user's own setting, as the window has it:
     // the model then keeps versions.
-    void open(std::optional<QUrl> address = std::nullopt, bool fetch = true, bool usersOwn = false)
+    void open(std::optional<QUrl> address = std::nullopt, bool fetch = true, QSize size = QSize(1180, 1000),
+              bool usersOwn = false)
     {
         if (usersOwn)
             m_defaults->setValue("programmer", m_apps.path());
@@ -148,17 +150,20 @@ protected:
         m_engine.rootContext()->setContextProperty("appModel", m_model.get());
         m_engine.rootContext()->setContextProperty("appSettings", m_settings.get());
         m_engine.rootContext()->setContextProperty("iconStore", m_icons.get());
-        m_view = std::make_unique<QmlWindow>(R"(
+        m_view = std::make_unique<QmlWindow>(QStringLiteral(R"(
             Window {
-                width: 1180
-                height: 1000
+                width: %1
+                height: %2
                 RootView {
                     anchors.fill: parent
                     model: appModel
                     settings: appSettings
                     icons: iconStore
                 }
-            })",
+            })")
+                                                 .arg(size.width())
+                                                 .arg(size.height())
+                                                 .toUtf8(),
                                              &m_engine);
     }
 
@@ -643,6 +648,25 @@ TEST_F(Window, AnUpdateSkippedFromItsMenuIsSaidOnTheCardAndCanBeTakenBack)
     EXPECT_EQ(m_model->count(Filter::updates), updates);
 }
 
+// A skipped update asks nothing: its badge is neutral, not the green of "newest".
+TEST_F(Window, ASkippedUpdateWearsTheNeutralColour)
+{
+    open();
+    m_model->skipVersion("vuzo");
+    settle();
+    for (const char *appearance : {"dark", "light"}) {
+        m_view->evaluate(QString("Colors.appearance = '%1'").arg(appearance));
+        QQuickItem *badge = inCard("vuzo", "statusBadge");
+        ASSERT_EQ(badge->property("status").toString(), "updateSkipped");
+        const QColor dot = descendant(badge, "dot")->property("color").value<QColor>();
+        EXPECT_NE(dot, m_view->evaluate("Colors.installed").value<QColor>()) << appearance;
+        EXPECT_EQ(dot, m_view->evaluate("Colors.secondaryText").value<QColor>()) << appearance;
+        // Up to date keeps its green.
+        EXPECT_EQ(descendant(inCard("tavi", "statusBadge"), "dot")->property("color").value<QColor>(),
+                  m_view->evaluate("Colors.installed").value<QColor>());
+    }
+}
+
 TEST_F(Window, CardKeepsItsHeightAndCutsALongTagline)
 {
     open();
@@ -700,7 +724,7 @@ TEST_F(Window, AKeptVersionIsOfferedFromTheMenuTheDetailsAndTheSettings)
     qputenv("XDG_CACHE_HOME", m_cache.filePath("cache").toLocal8Bit());
     place(m_cache.filePath("data/dk.quorelmedia.kestulauncher/Tidligere/dk.quorelmedia.tavi/1.0"), "Tavi",
           "dk.quorelmedia.tavi", "1.0");
-    open(std::nullopt, true, true);
+    open(std::nullopt, true, QSize(1180, 1000), true);
     m_model->rescan();
     settle();
 
@@ -1444,6 +1468,326 @@ TEST_F(WindowKeys, PublisherLinkOpensOnlyWebAndMailAddresses)
             EXPECT_EQ(opened.taken, (QList<QUrl>{QUrl(c.address), QUrl(c.address)})) << c.address.toStdString();
         else
             EXPECT_TRUE(opened.taken.isEmpty()) << c.address.toStdString();
+    }
+}
+
+// ---- the window at its smallest ----
+
+// The card or row that holds `item`, or nothing.
+QQuickItem *listEntryOf(QQuickItem *item)
+{
+    for (QQuickItem *around = item; around; around = around->parentItem()) {
+        const QString name = around->objectName();
+        if (name.startsWith("card-") || name.startsWith("row-"))
+            return around;
+    }
+    return nullptr;
+}
+
+const QList<std::tuple<Layout, const char *>> bothLayouts{{Layout::grid, "cards"}, {Layout::table, "tableScroller"}};
+
+// Scrolled, the list ends at the filter bar: a click on the search field goes to the
+// field, never to a card scrolled up under it.
+TEST_F(WindowKeys, AScrolledListStaysBelowTheBars)
+{
+    for (const auto &[layout, viewName] : bothLayouts) {
+        m_settings->setLayout(layout);
+        open(std::nullopt, true, QSize(909, 560));
+        m_view->grab();
+        QQuickItem *view = item(viewName);
+        ASSERT_NE(view, nullptr);
+        view->setProperty("contentY", 150);
+        settle();
+        const QImage picture = m_view->grab();
+        QQuickItem *field = item("searchField");
+        const QRectF bar = sceneRect(item("filterBar"));
+        // The filter bar is drawn in its own colour where the cards would be.
+        const QColor barColour = picture.pixelColor(QPoint(bar.left() + 30, bar.bottom() - 3));
+        EXPECT_EQ(barColour, picture.pixelColor(QPoint(bar.left() + 30, bar.top() + 3))) << viewName;
+        click(field);
+        EXPECT_EQ(m_model->detail(), "") << viewName << ": the click went to a card";
+        EXPECT_TRUE(field->hasActiveFocus()) << viewName;
+        m_model->setDetail({});
+        m_view.reset();
+    }
+}
+
+// Tab reaches every app of the list, also those below the fold, and the list scrolls
+// to show the card or row that has the focus.
+TEST_F(WindowKeys, TabReachesEveryAppAndTheListShowsIt)
+{
+    for (const auto &[layout, viewName] : bothLayouts) {
+        m_settings->setLayout(layout);
+        open(std::nullopt, true, QSize(909, 560));
+        m_view->grab();
+        QQuickItem *view = item(viewName);
+        ASSERT_NE(view, nullptr);
+        click(item("searchField"));
+        QStringList reached;
+        for (int i = 0; i < 120 && reached.size() < 7; ++i) {
+            press(Qt::Key_Tab);
+            m_view->grab();
+            QQuickItem *entry = listEntryOf(window()->activeFocusItem());
+            if (!entry)
+                continue;
+            const QString id = entry->objectName().mid(entry->objectName().indexOf('-') + 1);
+            if (!reached.contains(id))
+                reached.append(id);
+            // Shown whole, inside the list.
+            const QRectF shownRect = sceneRect(view);
+            const QRectF focusRect = sceneRect(window()->activeFocusItem());
+            EXPECT_TRUE(shownRect.contains(focusRect))
+                << viewName << ": " << id.toStdString() << " has the focus out of sight at " << focusRect.y();
+        }
+        EXPECT_EQ(reached.size(), 7) << viewName << ": reached " << reached.join(", ").toStdString();
+        m_view.reset();
+    }
+}
+
+// After an action by keyboard the focus stays with the app: on its new first button,
+// not nowhere (where the next Tab starts at the top of the window).
+TEST_F(WindowKeys, TheFocusStaysWithTheAppAfterAnAction)
+{
+    const QByteArray dataHome = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", m_cache.filePath("data").toLocal8Bit());
+    struct Step {
+        const char *what;
+        std::function<void(AppModel &)> act;
+        const char *focused;
+    };
+    const QList<Step> steps{
+        {"install starts", [](AppModel &m) { m.setActivity("most", Activity::downloading(0.1)); }, "cancel"},
+        {"it fails", [](AppModel &m) { m.setActivity("most", Activity::failed("Afbrudt.")); }, "retry"},
+        {"it is dismissed", [](AppModel &m) { m.setActivity("most", std::nullopt); }, "install"},
+    };
+    for (const auto &[layout, viewName] : bothLayouts) {
+        m_settings->setLayout(layout);
+        open();
+        const QString prefix = layout == Layout::grid ? "card-" : "row-";
+        QQuickItem *install = descendant(item(qPrintable(prefix + "most")), "install");
+        ASSERT_NE(install, nullptr);
+        install->forceActiveFocus(Qt::TabFocusReason);
+        settle();
+        for (const Step &step : steps) {
+            step.act(*m_model);
+            settle();
+            settle();
+            QQuickItem *focused = window()->activeFocusItem();
+            ASSERT_NE(focused, nullptr) << step.what;
+            EXPECT_EQ(focused->objectName(), step.focused) << viewName << ", " << step.what;
+            QQuickItem *entry = listEntryOf(focused);
+            EXPECT_TRUE(entry && entry->objectName() == prefix + "most") << viewName << ", " << step.what;
+            EXPECT_TRUE(focused->property("visualFocus").toBool()) << viewName << ", " << step.what;
+        }
+
+        // A question asked from the app's menu and answered by keyboard: back on the
+        // app's button, for an answer that changes the app (the removal) too.
+        for (const Qt::Key key : {Qt::Key_Escape, Qt::Key_Return}) {
+            QQuickItem *menuButton = descendant(item(qPrintable(prefix + "lomi")), "appMenu");
+            ASSERT_NE(menuButton, nullptr);
+            menuButton->forceActiveFocus(Qt::TabFocusReason);
+            m_model->askToUninstall("lomi");
+            QObject *dialog = popup("confirmation");
+            ASSERT_TRUE(waitOpened(dialog));
+            press(key);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog->property("visible").toBool(); }));
+            settle();
+            QQuickItem *focused = window()->activeFocusItem();
+            QQuickItem *entry = listEntryOf(focused);
+            EXPECT_TRUE(entry && entry->objectName() == prefix + "lomi")
+                << viewName << ", " << int(key) << ": focus on "
+                << (focused ? focused->objectName().toStdString() : std::string("nothing"));
+        }
+        EXPECT_FALSE(QDir(m_apps.filePath("Lomi.app")).exists());
+        place(m_apps.path(), "Lomi", "dk.quorelmedia.lomi", "1.2");
+        m_view.reset();
+    }
+    if (dataHome.isNull())
+        qunsetenv("XDG_DATA_HOME");
+    else
+        qputenv("XDG_DATA_HOME", dataHome);
+}
+
+// A screen reader hears each card and row as a group named by the app and its status,
+// and reads the facts, the table's cells with their column, the bottom bar and the
+// progress of a download.
+TEST_F(WindowKeys, AScreenReaderHearsEachAppAsANamedGroupWithItsFacts)
+{
+    const auto accessible = [](QQuickItem *item) {
+        return item ? QAccessible::queryAccessibleInterface(item) : nullptr;
+    };
+    const auto status = [&](const char *id) {
+        return m_view->evaluate(QString("Texts.statusTitle(appModel.entryValue('%1'))").arg(id)).toString();
+    };
+    for (const auto &[layout, viewName] : bothLayouts) {
+        m_settings->setLayout(layout);
+        open();
+        m_model->setActivity("most", Activity::downloading(0.425));
+        settle();
+        const QString prefix = layout == Layout::grid ? "card-" : "row-";
+        for (const char *id : {"vuzo", "tavi"}) {
+            QAccessibleInterface *group = accessible(item(qPrintable(prefix + id)));
+            ASSERT_NE(group, nullptr) << id;
+            EXPECT_EQ(group->role(), QAccessible::Grouping) << viewName << " " << id;
+            const QString name = m_model->entry(id)->app.name;
+            EXPECT_EQ(group->text(QAccessible::Name), name + ", " + status(id)) << viewName;
+        }
+        if (layout == Layout::grid) {
+            QQuickItem *facts = inCard("vuzo", "cardFacts");
+            QAccessibleInterface *read = accessible(facts);
+            ASSERT_NE(read, nullptr);
+            EXPECT_EQ(read->role(), QAccessible::StaticText);
+            EXPECT_EQ(read->text(QAccessible::Name), text(facts));
+            EXPECT_FALSE(text(facts).isEmpty());
+        } else {
+            QQuickItem *row = item("row-vuzo");
+            const QList<std::pair<const char *, QString>> cells{{"cell2", "Installeret: 1.0"},
+                                                                 {"cell3", "Nyeste: 1.1"}};
+            for (const auto &[cell, heard] : cells) {
+                QAccessibleInterface *read = accessible(descendant(row, cell));
+                ASSERT_NE(read, nullptr) << cell;
+                EXPECT_EQ(read->role(), QAccessible::StaticText) << cell;
+                EXPECT_EQ(read->text(QAccessible::Name), heard);
+            }
+        }
+        QAccessibleInterface *checked = accessible(item("checkedLine"));
+        ASSERT_NE(checked, nullptr);
+        EXPECT_EQ(checked->role(), QAccessible::StaticText);
+        EXPECT_EQ(checked->text(QAccessible::Name), text(item("checkedLine")));
+        EXPECT_FALSE(text(item("checkedLine")).isEmpty());
+
+        QAccessibleInterface *progress = accessible(descendant(item(qPrintable(prefix + "most")), "progressLine"));
+        ASSERT_NE(progress, nullptr);
+        EXPECT_EQ(progress->role(), QAccessible::ProgressBar) << viewName;
+        // Its name carries the value (Qt Quick gives a progress bar no value interface).
+        EXPECT_EQ(progress->text(QAccessible::Name), layout == Layout::grid ? "Henter … 43 %" : "Henter 43 %");
+        m_view.reset();
+    }
+}
+
+// Every text of every state fits its space at the window's smallest width, in both
+// languages: nothing cut but names, taglines and failures, whose whole text the
+// details and tooltips carry.
+TEST_F(WindowKeys, EveryTextFitsAtTheSmallestWidthInBothLanguages)
+{
+    struct Case {
+        const char *language;
+        int width;
+        Layout layout;
+    };
+    const QList<Case> cases{{"da", 909, Layout::grid}, {"da", 909, Layout::table},
+                            {"en", 860, Layout::grid}, {"en", 860, Layout::table}};
+    const QStringList mayBeCut{"cardTagline", "rowTagline", "failureMessage", "nameText", "cardName"};
+    const auto cutTexts = [&](QQuickItem *root) {
+        QStringList cut;
+        std::function<void(QQuickItem *)> visit = [&](QQuickItem *item) {
+            if (!item->isVisible())
+                return;
+            if (qstrcmp(item->metaObject()->className(), "QQuickText") == 0 && !mayBeCut.contains(item->objectName())) {
+                const QRectF place = sceneRect(item);
+                // Cut by its own elision, or running out of the window.
+                if (item->property("truncated").toBool() || place.right() > window()->width() + 0.5 || place.left() < -0.5)
+                    cut.append(text(item));
+            }
+            for (QQuickItem *child : item->childItems())
+                visit(child);
+        };
+        visit(root);
+        return cut;
+    };
+    for (const Case &c : cases) {
+        Language::apply({c.language});
+        m_settings->setLayout(c.layout);
+        // Tall enough to show every app: only the width cuts texts.
+        open(std::nullopt, true, QSize(c.width, 1500));
+        m_model->skipVersion("vuzo");
+        m_model->setActivity("most", Activity::downloading(0.123));
+        m_model->setActivity("piko", Activity::verifying());
+        m_model->setActivity("lomi", Activity::failed("Afbrudt."));
+        m_model->setActivity("ruko", Activity::failed("Afbrudt."));
+        settle();
+        m_view->grab();
+        EXPECT_EQ(cutTexts(window()->contentItem()), QStringList{}) << c.language << " " << c.width;
+        for (const char *id : {"vuzo", "most", "piko", "lomi", "tavi", "plan"}) {
+            m_model->setDetail(id);
+            QObject *sheet = popup("detailSheet");
+            ASSERT_TRUE(waitOpened(sheet));
+            m_view->grab();
+            EXPECT_EQ(cutTexts(contentOf(sheet)), QStringList{}) << c.language << ", details of " << id;
+            m_model->setDetail({});
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !sheet->property("visible").toBool(); }));
+        }
+        m_view.reset();
+        m_model.reset();
+    }
+    Language::apply({"da"});
+}
+
+// The smaller things of the window at its smallest.
+TEST_F(WindowKeys, TheTitleStartsAtTheBarsEdge)
+{
+    open(std::nullopt, true, QSize(909, 560));
+    // No room kept for another platform's window buttons.
+    EXPECT_LE(sceneRect(item("windowTitle")).left(), 20);
+}
+
+TEST_F(WindowKeys, TheDetailSheetGrowsWithTheWindowUpToALimit)
+{
+    struct Case {
+        int windowHeight;
+        int sheetHeight;
+    };
+    for (const Case &c : {Case{560, 540}, Case{780, 700}, Case{1000, 900}, Case{1400, 900}}) {
+        open(std::nullopt, true, QSize(1180, c.windowHeight));
+        m_model->setDetail("vuzo");
+        QObject *sheet = popup("detailSheet");
+        ASSERT_TRUE(waitOpened(sheet));
+        EXPECT_EQ(sheet->property("height").toInt(), c.sheetHeight) << c.windowHeight;
+        m_model->setDetail({});
+        m_view.reset();
+    }
+}
+
+// A header's tooltip sits above it: below, it would hide the first row.
+TEST_F(WindowKeys, TheTablesTooltipsLeaveTheFirstRowFree)
+{
+    m_settings->setLayout(Layout::table);
+    open(std::nullopt, true, QSize(909, 560));
+    m_view->grab();
+    QQuickItem *header = item("header3");
+    ASSERT_NE(header, nullptr);
+    QObject *tip = header->findChild<QObject *>("helpTip");
+    ASSERT_NE(tip, nullptr);
+    QTest::mouseMove(window(), header->mapToScene(QPointF(10, header->height() / 2)).toPoint());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tip->property("opened").toBool(); }, 5000));
+    const QRectF plate = sceneRect(tip->property("background").value<QQuickItem *>());
+    QQuickItem *firstRow = item("row-most");
+    ASSERT_NE(firstRow, nullptr);
+    EXPECT_FALSE(plate.intersects(sceneRect(firstRow))) << "over the first row";
+    EXPECT_FALSE(plate.intersects(sceneRect(header)));
+}
+
+// A failure whose text is all there is not repeated by a tooltip; the table's, shown
+// only as a symbol, has one.
+TEST_F(WindowKeys, AFailureShownWholeHasNoTooltip)
+{
+    for (const Layout layout : {Layout::grid, Layout::table}) {
+        m_settings->setLayout(layout);
+        open();
+        m_model->setActivity("most", Activity::failed("Afbrudt."));
+        settle();
+        QQuickItem *entry = item(layout == Layout::grid ? "card-most" : "row-most");
+        QQuickItem *target = layout == Layout::grid ? descendant(entry, "failureMessage") : descendant(entry, "failureSymbol");
+        ASSERT_NE(target, nullptr);
+        QTest::mouseMove(window(), target->mapToScene(QPointF(3, target->height() / 2)).toPoint());
+        settle();
+        QTest::qWait(900);
+        bool tipShown = false;
+        for (QObject *tip : target->findChildren<QObject *>("failureTip"))
+            tipShown = tipShown || tip->property("visible").toBool();
+        EXPECT_EQ(tipShown, layout == Layout::table) << int(layout);
+        QTest::mouseMove(window(), QPoint(5, 5));
+        m_view.reset();
     }
 }
 
