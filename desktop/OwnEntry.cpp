@@ -13,6 +13,7 @@
 #include <QStandardPaths>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 
 namespace kestu::OwnEntry {
 

@@ -321,9 +321,9 @@ TEST_F(DeltaTest, ALinkNamedWithBytesThatAreNotTextIsFollowedAsWritten)
     char target[16] = {};
     EXPECT_EQ(::readlink((QFile::encodeName(scratch.filePath("out.app/")) + name).constData(), target, sizeof target), 2);
     EXPECT_STREQ(target, "..");
-    QDir(scratch.filePath("out.app")).removeRecursively();
 
-    const auto leaving = applyRaw(RawPatch().folder("a").folder("c").link(name, ".").link("c/e", "../" + name + "/../..").end(4));
+    const RawPatch out = RawPatch().folder("a").folder("c").link(name, ".").link("c/e", "../" + name + "/../..").end(4);
+    const auto leaving = DeltaApplier::apply(write(out.bytes()), oldBundle(), scratch.filePath("out2.app"), roomy());
     ASSERT_FALSE(leaving.ok());
     EXPECT_EQ(leaving.error().kind(), DeltaError::Kind::linkOutside);
     EXPECT_EQ(leaving.error().subject(), "c/e") << "refused for the link that leaves, not for the name it cannot read";

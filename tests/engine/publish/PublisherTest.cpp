@@ -850,6 +850,11 @@ struct PlantedCase {
     QString refused;      // the link named in the refusal; empty: the run succeeds
 };
 
+void PrintTo(const PlantedCase &c, std::ostream *out)
+{
+    *out << c.what;
+}
+
 class PublisherPlantedLink : public PublisherTest, public ::testing::WithParamInterface<PlantedCase> {
 public:
     QString outside = scratch.filePath("ude");
