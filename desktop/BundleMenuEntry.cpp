@@ -159,6 +159,7 @@ Result<BundleMenuEntry, DesktopEntryError> BundleMenuEntry::make(const QString &
             entry.setList(QStringLiteral("Categories"), categories);
     }
     entry.set(QStringLiteral("StartupWMClass"), *executable);
+    entry.set(idKey, made.bundleID);
     entry.set(marker, made.bundle);
     auto text = entry.text();
     if (!text)

@@ -19,10 +19,14 @@ namespace kestu {
 //   name), Comment (the tagline: English or the only text as default, plus [da] and
 //   [en] when both exist), Exec and TryExec (Contents/MacOS/<CFBundleExecutable>),
 //   Icon (the bundle id when the bundle has a readable icon), Categories
-//   (LSApplicationCategoryType), StartupWMClass (the executable's name) and
+//   (LSApplicationCategoryType), StartupWMClass (the executable's name),
+//   X-Kestu-Id (the bundle id the entry was written for, which is its file name) and
 //   X-Kestu-Bundle, the mark of an entry this launcher wrote.
 struct BundleMenuEntry {
     static inline const QString marker = QStringLiteral("X-Kestu-Bundle");
+    // A copy the user makes under another name keeps this line, and so is told apart
+    // from the launcher's own "<id>.desktop" even when its bundle is gone.
+    static inline const QString idKey = QStringLiteral("X-Kestu-Id");
     // Shown for a bundle without an icon of its own.
     static inline const QString genericIcon = QStringLiteral("application-x-executable");
     static constexpr qsizetype maxIDLength = 200;

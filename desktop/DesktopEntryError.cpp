@@ -35,6 +35,7 @@ const char *DesktopEntryError::name(Kind kind)
     case Kind::unreadableIcon: return "unreadableIcon";
     case Kind::usersOwn: return "usersOwn";
     case Kind::cannotWrite: return "cannotWrite";
+    case Kind::linked: return "linked";
     }
     Q_UNREACHABLE();
 }
@@ -73,6 +74,10 @@ QString DesktopEntryError::message() const
     case Kind::cannotWrite:
         return QCoreApplication::translate("DesktopEntryError", "Menupunktet eller ikonet %1 kunne ikke ændres: %2")
             .arg(m_subject, m_reason);
+    case Kind::linked:
+        return QCoreApplication::translate("DesktopEntryError",
+                                           "%1 er et symbolsk link. Menupunkter og ikoner skrives ikke gennem links.")
+            .arg(m_subject);
     }
     Q_UNREACHABLE();
 }

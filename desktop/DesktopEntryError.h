@@ -18,6 +18,7 @@ public:
         unreadableIcon, // the bundle's icon does not read as an image
         usersOwn,       // an entry of that name is the user's own: never touched
         cannotWrite,    // the file system refused
+        linked,         // a folder of the menu or the icon theme is a symbolic link: not followed
     };
 
     static DesktopEntryError unusableKey(const QString &key) { return {Kind::unusableKey, key, {}}; }
@@ -29,6 +30,7 @@ public:
     static DesktopEntryError noExecutable(const QString &bundle) { return {Kind::noExecutable, bundle, {}}; }
     static DesktopEntryError unreadableIcon(const QString &path) { return {Kind::unreadableIcon, path, {}}; }
     static DesktopEntryError usersOwn(const QString &path) { return {Kind::usersOwn, path, {}}; }
+    static DesktopEntryError linked(const QString &path) { return {Kind::linked, path, {}}; }
     static DesktopEntryError cannotWrite(const QString &path, const QString &reason)
     {
         return {Kind::cannotWrite, path, reason};

@@ -48,16 +48,29 @@ bool isSvg(const QString &path)
 
 } // namespace
 
-HicolorIcons::HicolorIcons(QString dataFolder) : m_folder(dataFolder + QStringLiteral("/icons/hicolor")) {}
+HicolorIcons::HicolorIcons(QString dataFolder)
+    : m_data(std::move(dataFolder)), m_folder(m_data + QStringLiteral("/icons/hicolor"))
+{
+}
+
+QString HicolorIcons::pngPlace(const QString &id, int size)
+{
+    return QStringLiteral("icons/hicolor/%1x%1/apps/%2.png").arg(size).arg(id);
+}
+
+QString HicolorIcons::svgPlace(const QString &id)
+{
+    return QStringLiteral("icons/hicolor/scalable/apps/%1.svg").arg(id);
+}
 
 QString HicolorIcons::png(const QString &id, int size) const
 {
-    return QStringLiteral("%1/%2x%2/apps/%3.png").arg(m_folder).arg(size).arg(id);
+    return m_data + u'/' + pngPlace(id, size);
 }
 
 QString HicolorIcons::svg(const QString &id) const
 {
-    return QStringLiteral("%1/scalable/apps/%2.svg").arg(m_folder, id);
+    return m_data + u'/' + svgPlace(id);
 }
 
 Result<QList<int>, DesktopEntryError> HicolorIcons::install(const QString &id, const QString &iconFile)
@@ -116,31 +129,30 @@ Result<QList<int>, DesktopEntryError> HicolorIcons::install(const QString &id, c
         buffer.open(QIODevice::WriteOnly);
         if (!it.value().save(&buffer, "PNG"))
             return DesktopEntryError::cannotWrite(png(id, it.key()), QStringLiteral("PNG"));
-        if (auto written = PublicFile::write(png(id, it.key()), encoded); !written)
+        if (auto written = PublicFile::write(m_data, pngPlace(id, it.key()), encoded); !written)
             return written.error();
     }
     if (scalable) {
-        if (auto written = PublicFile::write(svg(id), *bytes); !written)
+        if (auto written = PublicFile::write(m_data, svgPlace(id), *bytes); !written)
             return written.error();
     } else
-        QFile::remove(svg(id));
+        (void)PublicFile::remove(m_data, svgPlace(id));
     // Sizes an earlier icon had and this one has not.
     for (const int size : sizes) {
         if (!images.contains(size))
-            QFile::remove(png(id, size));
+            (void)PublicFile::remove(m_data, pngPlace(id, size));
     }
     return images.keys();
 }
 
 Result<void, DesktopEntryError> HicolorIcons::remove(const QString &id)
 {
-    QStringList paths{svg(id)};
+    QStringList places{svgPlace(id)};
     for (const int size : sizes)
-        paths.append(png(id, size));
-    for (const QString &path : std::as_const(paths)) {
-        QFile file(path);
-        if (QFileInfo(path).exists() && !file.remove())
-            return DesktopEntryError::cannotWrite(path, file.errorString());
+        places.append(pngPlace(id, size));
+    for (const QString &place : std::as_const(places)) {
+        if (auto removed = PublicFile::remove(m_data, place); !removed)
+            return removed.error();
     }
     return {};
 }
@@ -153,15 +165,18 @@ bool HicolorIcons::isCurrent(const QString &id, const QString &iconFile) const
         paths.append(png(id, size));
     if (isSvg(iconFile))
         paths.append(svg(id));
+    // A link under an icon's name is no icon of ours: it is made anew.
     return std::all_of(paths.cbegin(), paths.cend(), [&](const QString &path) {
         const QFileInfo icon(path);
-        return icon.isFile() && icon.lastModified() >= changed;
+        return icon.isFile() && !icon.isSymLink() && icon.lastModified() >= changed;
     });
 }
 
 void HicolorIcons::touch() const
 {
-    ::utimensat(AT_FDCWD, QFile::encodeName(m_folder).constData(), nullptr, 0);
+    // Only the theme's own folder: a link there leads to a folder that is not the menu's.
+    if (const auto theme = PublicFile::folder(m_data, QStringLiteral("icons/hicolor"), false); theme && theme->isOpen())
+        ::futimens(theme->get(), nullptr);
 }
 
 } // namespace kestu

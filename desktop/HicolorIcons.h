@@ -29,7 +29,8 @@ public:
 
     // Writes the id's icons from an icon file (ICNS, PNG, SVG or any format the image
     // plugins read), each atomically with mode 0644, and removes the sizes it no longer
-    // has. The sizes written, or why nothing was.
+    // has. A link under an icon's name is replaced, never written through, and a folder
+    // of the theme that is a link is refused. The sizes written, or why nothing was.
     Result<QList<int>, DesktopEntryError> install(const QString &id, const QString &iconFile);
     // Removes every icon of the id. The error names the first that stays.
     Result<void, DesktopEntryError> remove(const QString &id);
@@ -40,6 +41,11 @@ public:
     void touch() const;
 
 private:
+    // Below the data folder, where every level is walked without following a link.
+    static QString pngPlace(const QString &id, int size);
+    static QString svgPlace(const QString &id);
+
+    QString m_data;
     QString m_folder;
 };
 

@@ -3,6 +3,7 @@
 #include "DesktopEntry.h"
 #include "PublicFile.h"
 #include "install/InstalledApp.h"
+#include "platform/FileTree.h"
 
 #include <QDebug>
 #include <QDir>
@@ -26,6 +27,18 @@ QByteArray bytesOf(const QString &path)
     if (!file.open(QIODevice::ReadOnly) || file.size() > DesktopEntry::maxFileSize)
         return {};
     return file.readAll();
+}
+
+// Whether the entry is the one this launcher writes under "<id>.desktop": marked, and
+// written for that id. Entries of earlier versions lack the id line; their icon line
+// names the id when the app had an icon. Anything else may be a copy the user made.
+bool isWrittenFor(const DesktopEntry &entry, const QString &id)
+{
+    if (!entry.value(BundleMenuEntry::marker))
+        return false;
+    if (const auto writtenFor = entry.value(BundleMenuEntry::idKey))
+        return *writtenFor == id;
+    return entry.value(QStringLiteral("Icon")) == id;
 }
 
 // Whether the path still holds the app's bundle.
@@ -61,8 +74,9 @@ std::optional<QString> MenuEntries::bundleOf(const QString &entryFile)
 
 MenuEntries::Owner MenuEntries::owner(const QString &path) const
 {
+    // Nothing there, or no folder to hold it: writing tells why.
     struct stat info {};
-    if (::lstat(QFile::encodeName(path).constData(), &info) != 0 && errno == ENOENT)
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0 && (errno == ENOENT || errno == ENOTDIR))
         return Owner::nobody;
     return bundleOf(path) ? Owner::launcher : Owner::user;
 }
@@ -73,7 +87,7 @@ void MenuEntries::warn(const QString &about, const DesktopEntryError &error)
     using Kind = DesktopEntryError::Kind;
     const bool namesFile = error.kind() == Kind::usersOwn || error.kind() == Kind::cannotWrite
                            || error.kind() == Kind::notApp || error.kind() == Kind::noExecutable
-                           || error.kind() == Kind::unreadableIcon;
+                           || error.kind() == Kind::unreadableIcon || error.kind() == Kind::linked;
     const QString line = QStringLiteral("Kestu Vezuzudi: ")
                          + (namesFile || about.isEmpty() ? QString()
                                                          : DesktopEntryError::shown(about) + QStringLiteral(": "))
@@ -86,10 +100,10 @@ void MenuEntries::warn(const QString &about, const DesktopEntryError &error)
 
 Result<void, DesktopEntryError> MenuEntries::drop(const QString &path)
 {
-    QFile file(path);
-    if (!file.remove())
-        return DesktopEntryError::cannotWrite(path, file.errorString());
-    const QString id = QFileInfo(path).fileName().chopped(suffix.size());
+    const QString name = QFileInfo(path).fileName();
+    if (auto removed = PublicFile::remove(m_data, QStringLiteral("applications/") + name); !removed)
+        return removed.error();
+    const QString id = name.chopped(suffix.size());
     // Only a checked id names icons; an entry under another name has none of ours.
     if (BundleMenuEntry::isUsableID(id)) {
         const auto removed = m_icons.remove(id);
@@ -115,7 +129,7 @@ Result<void, DesktopEntryError> MenuEntries::put(const BundleMenuEntry &made, Ow
     }
     if (iconsChanged)
         m_icons.touch();
-    return PublicFile::write(entryFile(made.bundleID), made.text);
+    return PublicFile::write(m_data, QStringLiteral("applications/") + made.bundleID + suffix, made.text);
 }
 
 Result<void, DesktopEntryError> MenuEntries::write(const QString &bundle, const CatalogApp &app)
@@ -172,14 +186,24 @@ void MenuEntries::reconcile(const QList<App> &apps)
         (void)warned(app.app.id, put(*made, before, !iconsCurrent));
     }
 
-    // Entries of ours whose bundle was moved away or deleted by hand.
-    const QStringList files = QDir(folder()).entryList({u'*' + suffix}, QDir::Files | QDir::Hidden | QDir::System);
-    for (const QString &name : files) {
+    // Entries of ours whose bundle was moved away or deleted by hand. The launcher only
+    // ever writes "<bundle id>.desktop": a marked copy under another name is the user's.
+    const auto applications = PublicFile::folder(m_data, QStringLiteral("applications"), false);
+    if (!applications) {
+        warn(QString(), applications.error());
+        return;
+    }
+    if (!applications->isOpen())
+        return;
+    for (const QByteArray &native : FileTree::namesIn(applications->get()).value_or(std::vector<QByteArray>())) {
+        const QString name = QFile::decodeName(native);
+        const QString id = name.chopped(std::min(name.size(), suffix.size()));
         const QString path = folder() + u'/' + name;
-        if (kept.contains(path))
+        if (!name.endsWith(suffix) || QFile::encodeName(name) != native || !BundleMenuEntry::isUsableID(id)
+            || kept.contains(path))
             continue;
-        const auto bundle = bundleOf(path);
-        if (!bundle || holdsBundle(*bundle, name.chopped(suffix.size())))
+        const auto entry = DesktopEntry::read(path);
+        if (!entry || !isWrittenFor(*entry, id) || holdsBundle(*entry->value(BundleMenuEntry::marker), id))
             continue;
         (void)warned(name, drop(path));
     }

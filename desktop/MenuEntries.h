@@ -18,7 +18,9 @@ namespace kestu {
 // in <data>/applications/<bundle id>.desktop (BundleMenuEntry says what it holds), its
 // icons in the hicolor theme (HicolorIcons). Only entries this launcher wrote, marked
 // with X-Kestu-Bundle, are ever changed or removed; a user's own entry of the same
-// name is left alone and reported. Every failure is logged once, in the interface
+// name is left alone and reported, and a marked copy under another name is the user's
+// too. Files are replaced, never written through a link, and a folder of the menu that
+// is a link is not used (PublicFile). Every failure is logged once, in the interface
 // language, and returned.
 class MenuEntries {
 public:
@@ -44,7 +46,8 @@ public:
     Result<void, DesktopEntryError> remove(const QString &bundleID);
     // At a scan of the installed apps: each of `apps` gets its entry (written when it
     // reads otherwise, icons when missing or older than the bundle's), and every entry
-    // of ours whose bundle is gone, or is another app now, goes with its icons.
+    // of ours (a marked "<id>.desktop" written for that id) whose bundle is gone, or is
+    // another app now, goes with its icons.
     void reconcile(const QList<App> &apps);
 
     // The bundle an entry names, when the file is an entry this launcher wrote (a

@@ -2,13 +2,18 @@
 
 #include "desktop/ExecLine.h"
 #include "desktop/MainBundle.h"
+#include "desktop/PublicFile.h"
+#include "platform/FileDescriptor.h"
+#include "platform/PlainFiles.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 
 namespace kestu::OwnEntry {
 
@@ -23,14 +28,26 @@ QString dataFolder()
     return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
 }
 
+// The regular file's bytes, up to `limit`; a link is not followed (it is not ours).
+std::optional<QByteArray> contents(const QString &path, qint64 limit)
+{
+    const FileDescriptor file(::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (!file.isOpen())
+        return std::nullopt;
+    struct stat info {};
+    if (::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode))
+        return std::nullopt;
+    return PlainFiles::readAll(file.get(), limit);
+}
+
 // Whether the file holds the marker in its main group.
 bool isMarked(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > maxEntryBytes)
+    const auto bytes = contents(path, maxEntryBytes);
+    if (!bytes)
         return false;
     bool inMainGroup = false;
-    for (const QByteArray &raw : file.readAll().split('\n')) {
+    for (const QByteArray &raw : bytes->split('\n')) {
         const QString line = QString::fromUtf8(raw).trimmed();
         if (line.startsWith(u'[')) {
             inMainGroup = line == u"[Desktop Entry]";
@@ -43,27 +60,19 @@ bool isMarked(const QString &path)
     return false;
 }
 
-std::optional<QByteArray> contents(const QString &path, qint64 limit)
+// Writes `relative` below the data folder in one step unless it holds the bytes
+// already; true when written. A link there is replaced, never written through.
+Result<bool, OwnEntryError> update(const QString &relative, const QByteArray &bytes)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > limit)
-        return std::nullopt;
-    return file.readAll();
-}
-
-// Writes the bytes in one step unless the file holds them already; true when written.
-Result<bool, OwnEntryError> update(const QString &path, const QByteArray &bytes)
-{
+    const QString path = dataFolder() + u'/' + relative;
     if (contents(path, bytes.size()) == bytes)
         return false;
-    const QString folder = QFileInfo(path).path();
-    if (!QDir().mkpath(folder))
-        return OwnEntryError(OwnEntryError::Kind::cannotWrite, folder, QStringLiteral("mkdir"));
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return OwnEntryError(OwnEntryError::Kind::cannotWrite, path, file.errorString());
-    if (file.write(bytes) != bytes.size() || !file.commit())
-        return OwnEntryError(OwnEntryError::Kind::cannotWrite, path, file.errorString());
+    if (auto written = PublicFile::write(dataFolder(), relative, bytes); !written) {
+        const DesktopEntryError &error = written.error();
+        if (error.kind() == DesktopEntryError::Kind::linked)
+            return OwnEntryError(OwnEntryError::Kind::linked, error.subject());
+        return OwnEntryError(OwnEntryError::Kind::cannotWrite, error.subject(), error.reason());
+    }
     return true;
 }
 
@@ -128,7 +137,8 @@ Result<QStringList, OwnEntryError> place(const QString &bundle, const QString &p
     }
 
     QStringList written;
-    const auto wrote = update(entry, text(bundle, program).toUtf8());
+    const auto wrote = update(QStringLiteral("applications/") + name + QStringLiteral(".desktop"),
+                              text(bundle, program).toUtf8());
     if (!wrote)
         return wrote.error();
     if (*wrote)
@@ -147,7 +157,7 @@ Result<QStringList, OwnEntryError> place(const QString &bundle, const QString &p
         if (!bytes)
             continue;
         const QString target = iconTheme() + u'/' + relative;
-        const auto copied = update(target, *bytes);
+        const auto copied = update(QStringLiteral("icons/hicolor/") + relative, *bytes);
         if (!copied)
             return copied.error();
         if (*copied)

@@ -13,6 +13,10 @@ QString OwnEntryError::message() const
             .arg(m_path);
     case Kind::unusablePath:
         return QCoreApplication::translate("OwnEntryError", "Stien %1 kan ikke stå i en skrivebordsfil.").arg(m_path);
+    case Kind::linked:
+        return QCoreApplication::translate("OwnEntryError",
+                                           "%1 er et symbolsk link. Kestu Vezuzudi skriver ikke gennem det.")
+            .arg(m_path);
     case Kind::cannotWrite:
         break;
     }

@@ -15,6 +15,8 @@ public:
         unusablePath,
         // The file could not be written; `reason` is the system's.
         cannotWrite,
+        // A folder on the way is a symbolic link: nothing is written through it.
+        linked,
     };
 
     OwnEntryError(Kind kind, QString path, QString reason = {})

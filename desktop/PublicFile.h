@@ -1,16 +1,30 @@
 #pragma once
 
 #include "DesktopEntryError.h"
+#include "platform/FileDescriptor.h"
 #include "platform/Result.h"
 
 #include <QByteArray>
 #include <QString>
 
+// Files the desktop reads (menu entries, icons) under the user's data folder. The
+// data folder itself is the user's choice and is followed; every level below it
+// ("applications", "icons/hicolor/48x48/apps") is walked without following a link, and
+// one that is a link is refused (`linked`): what lies behind it is not the menu's.
 namespace kestu::PublicFile {
 
-// Writes a file the desktop reads (a menu entry, an icon): in one step (the old file
-// or none until the new one is whole), mode 0644 whatever the umask, its folder made
-// when missing.
-Result<void, DesktopEntryError> write(const QString &path, const QByteArray &bytes);
+// The folder `relative` ("/"-separated) below `root`, made when missing and `make`
+// (each level with the umask's mode). Without `make`, a missing level gives a closed
+// descriptor and no error.
+Result<FileDescriptor, DesktopEntryError> folder(const QString &root, const QString &relative, bool make);
+
+// Writes the file `relative` below `root` in one step (the old file or none until the
+// new one is whole), mode 0644 whatever the umask, its folders made when missing. A
+// link under the file's name is replaced, never written through.
+Result<void, DesktopEntryError> write(const QString &root, const QString &relative, const QByteArray &bytes);
+
+// Removes the file `relative` below `root` (a link there as a link); nothing there is
+// no failure.
+Result<void, DesktopEntryError> remove(const QString &root, const QString &relative);
 
 } // namespace kestu::PublicFile

@@ -345,6 +345,10 @@
         <source>Menupunktet eller ikonet %1 kunne ikke ændres: %2</source>
         <translation>The menu entry or icon %1 could not be changed: %2</translation>
     </message>
+    <message>
+        <source>%1 er et symbolsk link. Menupunkter og ikoner skrives ikke gennem links.</source>
+        <translation>%1 is a symbolic link. Menu entries and icons are not written through links.</translation>
+    </message>
 </context>
 <context>
     <name>DesktopNotifier</name>
@@ -649,6 +653,10 @@
     <message>
         <source>%1 kan ikke skrives: %2</source>
         <translation>%1 cannot be written: %2</translation>
+    </message>
+    <message>
+        <source>%1 er et symbolsk link. Kestu Vezuzudi skriver ikke gennem det.</source>
+        <translation>%1 is a symbolic link. Kestu Vezuzudi does not write through it.</translation>
     </message>
 </context>
 <context>

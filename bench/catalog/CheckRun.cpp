@@ -36,7 +36,7 @@ int publish(const QString &site, const QString &catalog)
     }
     const auto published = CatalogSwitch::publish(site, file.readAll(), std::nullopt);
     if (!published.ok()) {
-        std::fprintf(stderr, "%s\n", qPrintable(published.error().message()));
+        std::fprintf(stderr, "%s\n", qPrintable(messageOf(published.error())));
         return 1;
     }
     return 0;

@@ -106,8 +106,8 @@ public:
             case DeltaFormat::link: {
                 linksBegun = true;
                 const QByteArray target = m_in.text();
-                if (target.isEmpty() || target.contains('\0')
-                    || !LinkContainment::staysInside(m_newRoot, QString::fromUtf8(path), QString::fromUtf8(target)))
+                // On the bytes as written: a name that is not UTF-8 is still a name.
+                if (target.isEmpty() || target.contains('\0') || !LinkContainment::staysInside(m_newRoot, path, target))
                     throw Stop{DeltaError::linkOutside(QString::fromUtf8(path))};
                 if (::symlinkat(target.constData(), parent.get(), name.constData()) != 0)
                     failWrite(path);
@@ -394,8 +394,9 @@ Result<void, DeltaError> apply(const QString &patch, const QString &oldBundle, c
         return stop.error;
     }
     // Each link was checked as it was made; the whole tree again now that all are there,
-    // since one may lead through another.
-    const auto links = LinkContainment::check(newBundle);
+    // since one may lead through another made after it. The bundle's own top level
+    // counts too: everything in a bundle is followed.
+    const auto links = LinkContainment::check(newBundle, LinkContainment::TopLevel::checked);
     if (const auto *escaping = std::get_if<LinkContainment::Escaping>(&links))
         return DeltaError::linkOutside(escaping->link);
     if (std::holds_alternative<LinkContainment::Unreadable>(links))

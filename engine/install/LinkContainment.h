@@ -23,16 +23,22 @@ struct Unreadable {
 };
 using Outcome = std::variant<Inside, Escaping, Unreadable>;
 
-// Checks every symbolic link below `root` but those at its top level. A link's
-// target is resolved as the system would, following the other links of the tree,
-// with `root` as the top: an absolute target, a ".." above the root, or a chain of
-// more than 40 links is escaping. Links at the top level are left out: they are
-// never followed (a disk image's customary "Applications" shortcut is one).
-Outcome check(const QString &root);
+// Which links of the tree are checked: all, or all but those at the root's own level.
+enum class TopLevel { checked, skipped };
 
-// Whether the link at `linkPath` (relative to the folder open as `rootFd`) with
-// `target` resolves inside that folder, links met on the way followed as the system
-// would follow them. Absolute targets never do.
+// Checks every symbolic link below `root`. A link's target is resolved as the system
+// would, following the other links of the tree, with `root` as the top: an absolute
+// target, a ".." above the root, or a chain of more than 40 links is escaping. Names
+// are taken as the bytes they are, whatever their encoding. Links at the top level may
+// be left out where they are never followed (a disk image's customary "Applications"
+// shortcut beside the app is one); inside a bundle every level counts.
+Outcome check(const QString &root, TopLevel top = TopLevel::skipped);
+
+// Whether the link at `linkPath` (relative to the folder open as `rootFd`, "/"-separated
+// bytes) with `target` resolves inside that folder, links met on the way followed as
+// the system would follow them. Absolute targets never do.
+bool staysInside(int rootFd, const QByteArray &linkPath, const QByteArray &target);
+// The same for names that are text (encoded as file names are).
 bool staysInside(int rootFd, const QString &linkPath, const QString &target);
 
 } // namespace kestu::LinkContainment

@@ -4,6 +4,7 @@
 
 #include "platform/FileDescriptor.h"
 #include "platform/FileTree.h"
+#include "platform/PlainFiles.h"
 
 #include <QFile>
 
@@ -34,6 +35,11 @@ struct Folder {
 
     QString at(const QByteArray &name) const { return path + u'/' + QFile::decodeName(name); }
     FileError failed(const QByteArray &name, int error) const { return FileError::fromErrno(at(name), error); }
+};
+
+struct Generation {
+    QByteArray name;
+    Folder folder;
 };
 
 // What the public name `name` links to when it is one of ours.
@@ -84,25 +90,70 @@ QByteArray linkText(const Folder &folder, const QByteArray &name)
     return length > 0 ? QByteArray(text, length) : QByteArray();
 }
 
-// The whole file under `name`, links followed; nothing when there is none.
-Result<std::optional<QByteArray>, FileError> readThrough(const Folder &folder, const QByteArray &name)
+// The largest catalog or signature taken over from the folder.
+constexpr qint64 largestPublic = 64LL * 1024 * 1024;
+
+using Read = Result<std::optional<QByteArray>, Failure>;
+
+// Why the entry `name` of `folder` could not be opened without following a link.
+Failure refusal(const Folder &folder, const QByteArray &name, int error)
 {
-    const FileDescriptor in(::openat(folder.fd.get(), name.constData(), O_RDONLY | O_CLOEXEC));
+    if (error == ELOOP)
+        return PublishError::linked(folder.at(name));
+    if (error == EINVAL)
+        return FileError(folder.at(name), QStringLiteral("ikke en almindelig fil"));
+    return folder.failed(name, error);
+}
+
+// The regular file `name` of `folder`; nothing when there is none.
+Read readFile(const Folder &folder, const QByteArray &name)
+{
+    const FileDescriptor in = PlainFiles::openFile(folder.fd.get(), name);
     if (!in.isOpen())
-        return errno == ENOENT ? Result<std::optional<QByteArray>, FileError>(std::optional<QByteArray>())
-                               : Result<std::optional<QByteArray>, FileError>(folder.failed(name, errno));
-    QByteArray bytes;
-    char buffer[64 * 1024];
-    for (;;) {
-        const ssize_t count = ::read(in.get(), buffer, sizeof buffer);
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count < 0)
-            return folder.failed(name, errno);
-        if (count == 0)
-            return std::optional<QByteArray>(std::move(bytes));
-        bytes.append(buffer, count);
+        return errno == ENOENT ? Read(std::optional<QByteArray>()) : Read(refusal(folder, name, errno));
+    auto bytes = PlainFiles::readAll(in.get(), largestPublic);
+    if (!bytes)
+        return folder.failed(name, errno);
+    return std::optional<QByteArray>(std::move(*bytes));
+}
+
+// The generation "aktuel" names, open; nothing when there is none yet.
+Result<std::optional<Generation>, Failure> currentGeneration(const Folder &generations)
+{
+    using Current = Result<std::optional<Generation>, Failure>;
+    switch (PlainFiles::kindAt(generations.fd.get(), currentLink)) {
+    case PlainFiles::Kind::missing: return Current(std::optional<Generation>());
+    case PlainFiles::Kind::link: break;
+    default: return Current(refusal(generations, currentLink, EINVAL));
     }
+    const QByteArray name = linkText(generations, currentLink);
+    if (!isGeneration(name))
+        return Current(PublishError::linked(generations.at(currentLink)));
+    FileDescriptor fd = PlainFiles::openFolder(generations.fd.get(), name);
+    if (!fd.isOpen())
+        return errno == ENOENT ? Current(std::optional<Generation>()) : Current(refusal(generations, name, errno));
+    return Current(std::optional<Generation>(Generation{name, Folder{std::move(fd), generations.at(name)}}));
+}
+
+// What a reader gets under the public name `name`: a plain file as it is, or through
+// our link the current generation's file. Any other link is refused, not followed.
+Read readPublic(const Folder &folder, const Folder *generations, const QByteArray &name)
+{
+    switch (PlainFiles::kindAt(folder.fd.get(), name)) {
+    case PlainFiles::Kind::missing: return std::optional<QByteArray>();
+    case PlainFiles::Kind::link: break;
+    default: return readFile(folder, name);
+    }
+    if (linkText(folder, name) != publicTarget(name))
+        return PublishError::linked(folder.at(name));
+    if (!generations)
+        return std::optional<QByteArray>(); // ours, but leading nowhere yet
+    auto current = currentGeneration(*generations);
+    if (!current)
+        return current.error();
+    if (!*current)
+        return std::optional<QByteArray>();
+    return readFile((*current)->folder, name);
 }
 
 // A new file, whole and on the disk before anything names it, with the modification
@@ -166,11 +217,6 @@ QList<QByteArray> entriesOf(const Folder &folder)
     return names;
 }
 
-struct Generation {
-    QByteArray name;
-    Folder folder;
-};
-
 Result<Generation, FileError> newGeneration(const Folder &generations)
 {
     qint64 highest = 0;
@@ -195,9 +241,10 @@ Result<Generation, FileError> newGeneration(const Folder &generations)
 time_t generationStamp(const Folder &generations)
 {
     const time_t now = ::time(nullptr);
+    const auto generation = currentGeneration(generations);
     struct stat current {};
-    const QByteArray catalog = QByteArray(currentLink) + '/' + catalogName;
-    if (::fstatat(generations.fd.get(), catalog.constData(), &current, 0) != 0)
+    if (!generation || !*generation
+        || ::fstatat((*generation)->folder.fd.get(), catalogName, &current, AT_SYMLINK_NOFOLLOW) != 0)
         return now;
     return std::max(now, current.st_mtim.tv_sec + 1);
 }
@@ -234,7 +281,7 @@ Result<QByteArray, FileError> writeGeneration(const Folder &generations, const s
 
 // Public names that are not our links (plain files of an earlier publisher, or of a
 // run cut short while taking them over) become links, with what they serve kept.
-Result<void, FileError> adopt(const Folder &folder, const Folder &generations)
+Result<void, Failure> adopt(const Folder &folder, const Folder &generations)
 {
     QList<QByteArray> foreign;
     for (const QByteArray &name : {QByteArray(catalogName), QByteArray(signatureName)}) {
@@ -244,11 +291,11 @@ Result<void, FileError> adopt(const Folder &folder, const Folder &generations)
     if (foreign.isEmpty())
         return {};
 
-    // What a reader gets now, through whatever the names are.
-    auto catalog = readThrough(folder, catalogName);
+    // What a reader gets now: the plain files, or our links' current generation.
+    auto catalog = readPublic(folder, &generations, catalogName);
     if (!catalog)
         return catalog.error();
-    auto signature = readThrough(folder, signatureName);
+    auto signature = readPublic(folder, &generations, signatureName);
     if (!signature)
         return signature.error();
     auto generation = writeGeneration(generations, *catalog, *signature);
@@ -263,7 +310,41 @@ Result<void, FileError> adopt(const Folder &folder, const Folder &generations)
         if (auto linked = replaceLink(folder, name, publicTarget(name)); !linked)
             return linked.error();
     }
-    return sync(folder);
+    if (auto synced = sync(folder); !synced)
+        return synced.error();
+    return {};
+}
+
+// The ".katalog" folder, when there is one (made when `make`).
+Result<std::optional<Folder>, Failure> generationsOf(const Folder &folder, bool make)
+{
+    using Generations = Result<std::optional<Folder>, Failure>;
+    FileDescriptor fd = PlainFiles::openFolder(folder.fd.get(), generationsFolder,
+                                               make ? std::optional<mode_t>(0755) : std::nullopt);
+    if (!fd.isOpen())
+        return errno == ENOENT && !make ? Generations(std::optional<Folder>())
+                                        : Generations(refusal(folder, generationsFolder, errno));
+    return Generations(std::optional<Folder>(Folder{std::move(fd), folder.at(generationsFolder)}));
+}
+
+Result<Pair, Failure> servedBy(const Folder &folder)
+{
+    auto generations = generationsOf(folder, false);
+    if (!generations)
+        return generations.error();
+    const Folder *through = *generations ? &**generations : nullptr;
+    if (through) {
+        // Even where no public name leads through it: it is the next run's to write.
+        if (auto current = currentGeneration(*through); !current)
+            return current.error();
+    }
+    auto catalog = readPublic(folder, through, catalogName);
+    if (!catalog)
+        return catalog.error();
+    auto signature = readPublic(folder, through, signatureName);
+    if (!signature)
+        return signature.error();
+    return Pair{std::move(*catalog), std::move(*signature)};
 }
 
 // The generations but the two to keep (older ones, and those of runs killed before
@@ -280,19 +361,28 @@ void prune(const Folder &generations, const QList<QByteArray> &keep)
 
 } // namespace
 
-Result<void, FileError> publish(const QString &path, const QByteArray &catalog,
-                                const std::optional<QByteArray> &signature)
+Result<Pair, Failure> served(const QString &path)
+{
+    FileDescriptor fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!fd.isOpen())
+        return errno == ENOENT ? Result<Pair, Failure>(Pair{}) : Result<Pair, Failure>(FileError::fromErrno(path, errno));
+    return servedBy(Folder{std::move(fd), path});
+}
+
+Result<void, Failure> publish(const QString &path, const QByteArray &catalog,
+                              const std::optional<QByteArray> &signature)
 {
     auto opened = openFolder(nullptr, path, {});
     if (!opened)
         return opened.error();
     const Folder folder = std::move(opened).value();
-    if (::mkdirat(folder.fd.get(), generationsFolder, 0755) != 0 && errno != EEXIST)
-        return folder.failed(generationsFolder, errno);
-    auto openedGenerations = openFolder(&folder, folder.at(generationsFolder), generationsFolder);
+    // A link that is not ours refuses the run before anything is written.
+    if (auto before = servedBy(folder); !before)
+        return before.error();
+    auto openedGenerations = generationsOf(folder, true);
     if (!openedGenerations)
         return openedGenerations.error();
-    const Folder generations = std::move(openedGenerations).value();
+    const Folder generations = std::move(**openedGenerations);
     // One publication switches at a time; the lock goes with the descriptor.
     while (::flock(generations.fd.get(), LOCK_EX) != 0) {
         if (errno != EINTR)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "PublishError.h"
 #include "platform/FileError.h"
 #include "platform/Result.h"
 
@@ -7,6 +8,7 @@
 #include <QString>
 
 #include <optional>
+#include <variant>
 
 namespace kestu::CatalogSwitch {
 
@@ -14,6 +16,21 @@ namespace kestu::CatalogSwitch {
 // among them that names the current generation.
 inline constexpr const char *generationsFolder = ".katalog";
 inline constexpr const char *currentLink = "aktuel";
+
+// A link the switch did not make (a public name or "aktuel" leading anywhere else, a
+// link where a file or folder of it should be) is `linked`: never followed, never
+// taken over.
+using Failure = std::variant<PublishError, FileError>;
+
+struct Pair {
+    std::optional<QByteArray> catalog;
+    std::optional<QByteArray> signature;
+};
+
+// The pair the folder serves now, read through the switch's own links only, and only
+// from regular files: what a planted link leads to is never read, and the run that
+// asked is refused before it writes anything.
+Result<Pair, Failure> served(const QString &folder);
 
 // Makes `catalog` and `signature` (none for an unsigned catalog) the folder's
 // "katalog.json" and "katalog.json.sig" together, in one step, with the catalog's gzip
@@ -25,10 +42,10 @@ inline constexpr const char *currentLink = "aktuel";
 // A reader, a crash or a kill sees the old pair or the new one, never one of each, and
 // an unsigned catalog's missing signature goes with the same rename. Plain files left
 // there by an earlier publisher are first taken into a generation of their own, as they
-// are, and then replaced by the links. The generation before the new one stays, since
-// a reader may be between its two requests; older ones, and those of runs that never
-// got to switch, are removed.
-Result<void, FileError> publish(const QString &folder, const QByteArray &catalog,
+// are (never what a link of someone else's leads to), and then replaced by the links.
+// The generation before the new one stays, since a reader may be between its two
+// requests; older ones, and those of runs that never got to switch, are removed.
+Result<void, Failure> publish(const QString &folder, const QByteArray &catalog,
                                 const std::optional<QByteArray> &signature);
 
 } // namespace kestu::CatalogSwitch

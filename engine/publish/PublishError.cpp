@@ -22,6 +22,10 @@ QString PublishError::message() const
     case Kind::unsafeVersion:
         return QStringLiteral("%1 blev afvist: versionen \"%2\" kan ikke bruges i et filnavn i udgivelsesmappen.")
             .arg(m_text, m_version);
+    case Kind::linked:
+        return m_text
+            + QStringLiteral(" er et symbolsk link. Udgiveren følger ikke links i udgivelsesmappen: fjern linket, "
+                             "eller læg en almindelig fil eller mappe i stedet, og prøv igen.");
     }
     Q_UNREACHABLE();
 }

@@ -14,7 +14,7 @@ namespace kestu {
 // publisher's own and is not translated.
 class PublishError {
 public:
-    enum class Kind { missing, changed, rejected, unsafeID, unsafeVersion };
+    enum class Kind { missing, changed, rejected, unsafeID, unsafeVersion, linked };
     // Why a release file was refused: the installer's checks, or the file system.
     using Cause = std::variant<InstallError, FileError>;
 
@@ -37,9 +37,12 @@ public:
     {
         return {Kind::unsafeVersion, fileName, version, std::nullopt};
     }
+    // A symbolic link where the publication folder is to hold a plain file or folder:
+    // followed, it would publish or overwrite what lies outside the folder.
+    static PublishError linked(const QString &path) { return {Kind::linked, path, {}, std::nullopt}; }
 
     Kind kind() const { return m_kind; }
-    // The path of `missing`, the published name of `changed`, the release file's name
+    // The path of `missing` and `linked`, the published name of `changed`, the release file's name
     // of `rejected` and `unsafeVersion`, the id of `unsafeID`.
     const QString &text() const { return m_text; }
     // The version of `unsafeVersion`.

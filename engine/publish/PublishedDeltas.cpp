@@ -1,6 +1,7 @@
 #include "PublishedDeltas.h"
 
 #include "ExclusiveCopy.h"
+#include "PublishedFile.h"
 #include "install/BundleTree.h"
 #include "install/Checksum.h"
 #include "install/DeltaApplier.h"
@@ -84,13 +85,13 @@ Result<QList<ReleaseDelta>, Failure> make(const QString &folder, const QString &
             return fromOpen(old.error());
         const QString oldBundle = (*old)->app().url;
 
-        struct stat status {};
-        if (::lstat(QFile::encodeName(published).constData(), &status) == 0) {
+        const auto there = PublishedFile::exists(published);
+        if (!there)
+            return std::visit([](const auto &e) -> Failure { return e; }, there.error());
+        if (*there) {
             // Published once, never replaced: it must still prove, and is listed as it is.
             if (auto proven = prove(published, oldBundle, target->app().url, newest); !proven)
                 return proven.error();
-        } else if (errno != ENOENT) {
-            return FileError::fromErrno(published, errno);
         } else {
             const auto scratch = scratchFolder();
             if (!scratch)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "PublishError.h"
 #include "install/DeltaError.h"
 #include "install/InstallError.h"
 #include "install/TrustPolicy.h"
@@ -19,7 +20,7 @@ namespace kestu::PublishedDeltas {
 constexpr double largestShare = 0.6;
 constexpr int standardCount = 3;
 
-using Failure = std::variant<InstallError, FileError, DeltaError>;
+using Failure = std::variant<InstallError, FileError, DeltaError, PublishError>;
 
 // The published name of the patch from `from` to `to`, inside "downloads/".
 QString fileName(const QString &appID, const QString &from, const QString &to);
@@ -29,7 +30,8 @@ QString fileName(const QString &appID, const QString &from, const QString &to);
 // catalog lists them. A patch is proven before it is listed: applied to the old
 // bundle it must give the new one file for file, byte for byte. A patch that is not
 // clearly smaller than the release file is left out; one already published under its
-// name is proven and kept as it is, never replaced. `log` hears one line per patch.
+// name is proven and kept as it is, never replaced (a link there is refused, not
+// followed). `log` hears one line per patch.
 Result<QList<ReleaseDelta>, Failure> make(const QString &folder, const QString &appID, const QString &appName,
                                           const QString &bundleID,
                                           const Release &newest, const QList<Release> &earlier,

@@ -1,10 +1,16 @@
 #include "PublishedIcon.h"
 
+#include "platform/FileDescriptor.h"
+#include "platform/PlainFiles.h"
+
+#include <QBuffer>
+#include <QFile>
 #include <QImageReader>
 #include <QImageWriter>
 #include <QPainter>
 #include <QPainterPath>
-#include <QSaveFile>
+
+#include <fcntl.h>
 
 namespace kestu::PublishedIcon {
 
@@ -90,11 +96,20 @@ Result<void, PublishError> write(const QString &imagePath, const QString &destin
     if (small.isNull())
         return PublishError::missing(imagePath);
 
-    QSaveFile file(destination);
-    if (!file.open(QIODevice::WriteOnly))
+    // Made whole in memory, then put in place by a rename: a link planted under the
+    // icon's name is replaced, never written through (a save file would follow it).
+    const QByteArray native = QFile::encodeName(destination);
+    const qsizetype slash = native.lastIndexOf('/');
+    const FileDescriptor folder(::open(slash < 0 ? "." : slash == 0 ? "/" : native.left(slash).constData(),
+                                       O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!folder.isOpen())
         return PublishError::missing(imagePath);
-    QImageWriter writer(&file, "png");
-    if (!writer.write(fitted(small).value_or(small)) || !file.commit())
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "png");
+    if (!writer.write(fitted(small).value_or(small))
+        || !PlainFiles::replace(folder.get(), native.mid(slash + 1), png, 0644, true))
         return PublishError::missing(destination);
     return {};
 }

@@ -4,6 +4,7 @@
 #include "CatalogSwitch.h"
 #include "ExclusiveCopy.h"
 #include "PublishedDeltas.h"
+#include "PublishedFile.h"
 #include "platform/AppVersion.h"
 #include "install/Checksum.h"
 #include "install/CodeSignature.h"
@@ -41,13 +42,12 @@ QString releaseKey(const QString &appID, const QString &version)
 }
 
 // A rollout runs from a release's first publication: later publications keep its start.
-QHash<QString, QString> rolloutStartsIn(const QString &catalogPath)
+QHash<QString, QString> rolloutStartsIn(const std::optional<QByteArray> &catalog)
 {
     QHash<QString, QString> starts;
-    QFile file(catalogPath);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!catalog)
         return starts;
-    const auto read = Catalog::decode(file.read(64LL * 1024 * 1024));
+    const auto read = Catalog::decode(*catalog);
     if (!read.ok())
         return starts;
     QList<CatalogApp> apps = read->apps;
@@ -77,6 +77,12 @@ Result<void, FileError> makeFolder(const QString &path)
     return {};
 }
 
+template <typename... Errors>
+Publisher::Failure failure(const std::variant<Errors...> &error)
+{
+    return std::visit([](const auto &e) -> Publisher::Failure { return e; }, error);
+}
+
 QString dayText(const QDateTime &moment)
 {
     return QLocale::c().toString(moment.toLocalTime().date(), QStringLiteral("yyyy-MM-dd"));
@@ -94,7 +100,18 @@ Result<Catalog, Publisher::Failure> Publisher::publish(const QString &source, co
 {
     const QString sourcePath = CatalogSource::resolve(QDir::currentPath(), source);
     Run run{parentOf(sourcePath), CatalogSource::resolve(QDir::currentPath(), to), now, {}};
-    run.rolloutStarts = rolloutStartsIn(run.folder + QStringLiteral("/katalog.json"));
+    // Nothing in the folder is read or written through a link the publisher did not
+    // make: one planted there is refused before anything changes.
+    const auto served = CatalogSwitch::served(run.folder);
+    if (!served)
+        return failure(served.error());
+    for (const QString &name : {QStringLiteral("downloads"), QStringLiteral("icons")}) {
+        const QString path = run.folder + u'/' + name;
+        struct stat status {};
+        if (::lstat(QFile::encodeName(path).constData(), &status) == 0 && S_ISLNK(status.st_mode))
+            return PublishError::linked(path);
+    }
+    run.rolloutStarts = rolloutStartsIn(served->catalog);
 
     auto read = CatalogSource::read(sourcePath);
     if (!read)
@@ -109,9 +126,11 @@ Result<Catalog, Publisher::Failure> Publisher::publish(const QString &source, co
             return PublishError::unsafeID(app.id);
     }
 
+    if (auto made = makeFolder(run.folder); !made)
+        return made.error();
     for (const QString &name : {QStringLiteral("downloads"), QStringLiteral("icons")}) {
-        if (auto made = makeFolder(run.folder + u'/' + name); !made)
-            return made.error();
+        if (auto made = PublishedFile::makeFolder(run.folder + u'/' + name); !made)
+            return failure(made.error());
     }
 
     Catalog catalog;
@@ -132,15 +151,13 @@ Result<Catalog, Publisher::Failure> Publisher::publish(const QString &source, co
         catalog.apps.append(std::move(built).value());
     }
 
-    const QString catalogPath = run.folder + QStringLiteral("/katalog.json");
     if (m_signing) {
         // The serial grows with every publication of this folder, and is never below the
         // publication time in seconds: a fresh or cleaned folder must still go above
         // every serial that clients have seen from an earlier one.
         qint64 previous = 0;
-        QFile old(catalogPath);
-        if (old.open(QIODevice::ReadOnly)) {
-            if (const auto read = Catalog::decode(old.read(64LL * 1024 * 1024)); read.ok() && read->serial)
+        if (served->catalog) {
+            if (const auto read = Catalog::decode(*served->catalog); read.ok() && read->serial)
                 previous = *read->serial;
         }
         catalog.serial = std::max(previous + 1, now.toSecsSinceEpoch());
@@ -161,7 +178,7 @@ Result<Catalog, Publisher::Failure> Publisher::publish(const QString &source, co
             return FileError::fromErrno(run.folder + u'/' + name, errno);
     }
     if (auto switched = CatalogSwitch::publish(run.folder, bytes, signature); !switched)
-        return switched.error();
+        return failure(switched.error());
     return catalog;
 }
 
@@ -269,19 +286,17 @@ Result<std::optional<Release>, Publisher::Failure> Publisher::build(const Run &r
     if (!digest)
         return digest.error();
 
-    struct stat status {};
-    if (::lstat(QFile::encodeName(publishedPath).constData(), &status) == 0) {
-        auto existing = Checksum::sha256(publishedPath);
-        if (!existing)
-            return existing.error();
-        if (*existing != *digest)
+    const auto existing = PublishedFile::sha256(publishedPath);
+    if (!existing)
+        return failure(existing.error());
+    if (*existing) {
+        if (**existing != *digest)
             return PublishError::changed(publishedName);
-    } else if (errno != ENOENT) {
-        return FileError::fromErrno(publishedPath, errno);
     } else if (auto copied = ExclusiveCopy::copy(path, publishedPath); !copied) {
         return copied.error();
     }
 
+    struct stat status {};
     if (::stat(QFile::encodeName(path).constData(), &status) != 0)
         return FileError::fromErrno(path, errno);
 

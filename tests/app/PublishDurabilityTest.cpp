@@ -137,7 +137,9 @@ TEST_F(PublishDurability, NamedFilesAndTheNewPairAreOnTheDiskBeforeTheOneSwitchA
     for (const QString file : {"downloads/most-1.1.dmg", "downloads/saft-1.0.zip", "icons/saft.png"}) {
         const QString path = site + '/' + file, folder = QFileInfo(path).path();
         const qsizetype named = trace.first([&](const SystemCall &c) {
-            return (c.renames() || c.name == "linkat") && c.text.contains('"' + path + '"');
+            // An icon is renamed over its name inside its open folder.
+            return (c.renames() || c.name == "linkat")
+                   && (c.text.contains('"' + path + '"') || c.text.contains('"' + QFileInfo(path).fileName() + '"'));
         });
         ASSERT_GE(named, 0) << path.toStdString() << " was not seen getting its name";
         EXPECT_GE(trace.last([&](const SystemCall &c) { return c.flushes() && c.paths.value(0).startsWith(folder + '/'); },

@@ -62,6 +62,7 @@ TEST(BundleMenuEntryTest, SaysWhatTheBundleAndTheCatalogSay)
               "Terminal=false\n"
               "Categories=Office;\n"
               "StartupWMClass=Kestu Noter\n"
+              "X-Kestu-Id=dk.quorelmedia.noter\n"
               "X-Kestu-Bundle=" + bundle.path() + "\n");
 }
 

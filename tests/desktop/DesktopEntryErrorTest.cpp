@@ -48,7 +48,10 @@ INSTANTIATE_TEST_SUITE_P(
         MessageCase{DesktopEntryError::usersOwn("/h/.local/share/applications/dk.a.b.desktop"), "usersOwn",
                     "Menupunktet /h/.local/share/applications/dk.a.b.desktop er brugerens eget og røres ikke."},
         MessageCase{DesktopEntryError::cannotWrite("/h/x.desktop", "Permission denied"), "cannotWrite",
-                    "Menupunktet eller ikonet /h/x.desktop kunne ikke ændres: Permission denied"}),
+                    "Menupunktet eller ikonet /h/x.desktop kunne ikke ændres: Permission denied"},
+        MessageCase{DesktopEntryError::linked("/h/.local/share/applications"), "linked",
+                    "/h/.local/share/applications er et symbolsk link. Menupunkter og ikoner skrives ikke gennem "
+                    "links."}),
     [](const auto &info) { return std::string(info.param.name); });
 
 // An id or path from a catalog or bundle cannot break a log line or fill it.

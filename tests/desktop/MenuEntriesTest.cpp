@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QDirIterator>
+#include <QMap>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
@@ -346,5 +348,134 @@ TEST_F(MenuEntriesTest, AnIdThatWouldLeaveTheFolderNamesNoFile)
     EXPECT_EQ(removed.error().kind(), DesktopEntryError::Kind::unusableID);
     EXPECT_FALSE(QDir(data()).exists()) << "nothing written anywhere";
 }
+
+TEST_F(MenuEntriesTest, AMarkedCopyUnderAnotherNameIsTheUsersAndKeepsItsIcons)
+{
+    const TestBundle app = bundle("Programmer", "Noter", {{"CFBundleIconFile", "AppIcon.png"}},
+                                  {{"Contents/Resources/AppIcon.png", pngOf(iconImage(64, Qt::red))}});
+    ASSERT_TRUE(menu.write(app.path(), this->app()));
+    // Copies the user made and edited, keeping every line of ours, one under a name
+    // that could be a bundle id; the second has an icon of its own.
+    QByteArray copy = bytes(entry());
+    copy.replace("Name=Noter", "Name=Mine noter");
+    const QStringList copies{menu.folder() + "/mine-noter.desktop", entry("dk.quorelmedia.noter-privat")};
+    for (const QString &path : copies)
+        write(path, copy);
+    const QString copyIcon = menu.icons().png("dk.quorelmedia.noter-privat", 48);
+    write(copyIcon, pngOf(iconImage(48, Qt::green)));
+
+    menu.reconcile({{app.path(), this->app()}});
+    for (const QString &path : copies)
+        EXPECT_EQ(bytes(path), copy) << path.toStdString() << " lives on beside the installed app";
+
+    // The bundle deleted by hand: only the launcher's own entry goes, with its icons.
+    QDir(app.path()).removeRecursively();
+    menu.reconcile({});
+    EXPECT_FALSE(QFile::exists(entry()));
+    for (const QString &path : copies)
+        EXPECT_EQ(bytes(path), copy) << path.toStdString() << " lives on after the bundle";
+    EXPECT_EQ(iconFiles(), QStringList{"48x48/dk.quorelmedia.noter-privat.png"});
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
+}
+
+TEST_F(MenuEntriesTest, AnEntryOfAnEarlierVersionIsStillKnownByItsIcon)
+{
+    // Written before entries named their id: the icon line does, when there was an icon.
+    write(entry(), "[Desktop Entry]\nType=Application\nName=Noter\nExec=/gone/Noter.app/Contents/MacOS/Noter\n"
+                   "Icon=dk.quorelmedia.noter\nX-Kestu-Bundle=/gone/Noter.app\n");
+    const QString generic = "[Desktop Entry]\nType=Application\nName=Foto\nExec=/gone/Foto.app/Contents/MacOS/Foto\n"
+                            "Icon=application-x-executable\nX-Kestu-Bundle=/gone/Foto.app\n";
+    write(entry("dk.quorelmedia.foto"), generic.toUtf8());
+    menu.reconcile({});
+    EXPECT_FALSE(QFile::exists(entry()));
+    EXPECT_EQ(bytes(entry("dk.quorelmedia.foto")), generic.toUtf8()) << "nothing says it is ours: it stays";
+}
+
+// A link planted in the menu's folders, to a file or a folder outside them: writing an
+// entry and icons, a scan, a scan after the bundle is gone and an uninstall run
+// through it, and nothing outside changes. A folder that is a link is refused by name;
+// a file that is one is replaced (an icon) or left as the user's (an entry).
+struct PlantedCase {
+    const char *what;
+    QString place; // below the data folder
+    bool toFolder;
+    QString warning; // said in the log; empty: nothing is
+    bool entryWritten;
+};
+
+class MenuEntriesPlantedLink : public MenuEntriesTest, public ::testing::WithParamInterface<PlantedCase> {};
+
+// Everything below a folder, links as links: each entry's kind and a file's bytes.
+QMap<QString, QByteArray> treeOf(const QString &folder)
+{
+    QMap<QString, QByteArray> tree;
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        QFile file(path);
+        tree.insert(QDir(folder).relativeFilePath(path),
+                    it.fileInfo().isSymLink() ? "link " + it.fileInfo().symLinkTarget().toUtf8()
+                    : it.fileInfo().isDir()   ? QByteArray("folder")
+                    : file.open(QIODevice::ReadOnly) ? "file " + file.readAll()
+                                                     : QByteArray("unreadable"));
+    }
+    return tree;
+}
+
+TEST_P(MenuEntriesPlantedLink, NothingOutsideChanges)
+{
+    const PlantedCase &c = GetParam();
+    const QString outside = scratch.filePath("ude");
+    // What a followed link would find: an entry of ours for a gone bundle, icons of the id.
+    write(outside + "/dokument.txt", "brugerens egen fil");
+    write(outside + "/mappe/dk.quorelmedia.noter.desktop",
+          "[Desktop Entry]\nType=Application\nName=Noter\nExec=/bin/true\nIcon=dk.quorelmedia.noter\n"
+          "X-Kestu-Id=dk.quorelmedia.noter\nX-Kestu-Bundle=/gone/Noter.app\n");
+    write(outside + "/mappe/dk.quorelmedia.noter.png", pngOf(iconImage(48, Qt::green)));
+    write(outside + "/mappe/dk.quorelmedia.noter.svg", "<svg/>");
+    const QString planted = data() + '/' + c.place;
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(planted).path()));
+    ASSERT_TRUE(QFile::link(outside + (c.toFolder ? "/mappe" : "/dokument.txt"), planted));
+    const QMap<QString, QByteArray> before = treeOf(outside);
+
+    const TestBundle app = bundle("Programmer", "Noter", {{"CFBundleIconFile", "AppIcon.png"}},
+                                  {{"Contents/Resources/AppIcon.png", pngOf(iconImage(256, Qt::red))}});
+    const auto written = menu.write(app.path(), this->app());
+    EXPECT_EQ(written.ok(), c.entryWritten);
+    if (c.entryWritten)
+        EXPECT_TRUE(QFileInfo(menu.icons().png("dk.quorelmedia.noter", 256)).isFile() || !c.warning.isEmpty());
+    menu.reconcile({{app.path(), this->app()}});
+    QDir(app.path()).removeRecursively();
+    menu.reconcile({});
+    (void)menu.remove("dk.quorelmedia.noter");
+
+    EXPECT_EQ(treeOf(outside), before);
+    if (c.warning.isEmpty()) {
+        EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
+    } else {
+        const QString said = c.warning.startsWith("usersOwn")
+                                 ? "Kestu Vezuzudi: Menupunktet " + planted + " er brugerens eget og røres ikke."
+                                 : "Kestu Vezuzudi: " + data() + '/' + c.warning
+                                       + " er et symbolsk link. Menupunkter og ikoner skrives ikke gennem links.";
+        EXPECT_TRUE(warnings.contains(said)) << warnings.join('\n').toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, MenuEntriesPlantedLink,
+    ::testing::Values(
+        PlantedCase{"applicationsToAFolder", "applications", true, "applications", false},
+        PlantedCase{"applicationsToAFile", "applications", false, "applications", false},
+        PlantedCase{"entryToAFile", "applications/dk.quorelmedia.noter.desktop", false, "usersOwn", false},
+        PlantedCase{"iconsToAFolder", "icons", true, "icons", true},
+        PlantedCase{"themeToAFolder", "icons/hicolor", true, "icons/hicolor", true},
+        PlantedCase{"sizeToAFolder", "icons/hicolor/256x256", true, "icons/hicolor/256x256", true},
+        PlantedCase{"appsToAFolder", "icons/hicolor/48x48/apps", true, "icons/hicolor/48x48/apps", true},
+        PlantedCase{"appsToAFile", "icons/hicolor/48x48/apps", false, "icons/hicolor/48x48/apps", true},
+        PlantedCase{"iconToAFile", "icons/hicolor/256x256/apps/dk.quorelmedia.noter.png", false, "", true},
+        PlantedCase{"largerIconToAFile", "icons/hicolor/512x512/apps/dk.quorelmedia.noter.png", false, "", true},
+        PlantedCase{"scalableIconToAFile", "icons/hicolor/scalable/apps/dk.quorelmedia.noter.svg", false, "", true}),
+    [](const auto &info) { return std::string(info.param.what); });
 
 } // namespace

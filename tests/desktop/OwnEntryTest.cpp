@@ -180,6 +180,9 @@ TEST_P(OwnEntryForeign, LeavesTheUsersOwnFileAlone)
         EXPECT_EQ(read(entry), bytes);
     }
     EXPECT_EQ(QFileInfo(entry).isSymLink(), info.isSymLink());
+    if (QFileInfo(elsewhere).isFile()) {
+        EXPECT_FALSE(read(elsewhere).contains("Exec=\"")) << "nothing written through the link";
+    }
     EXPECT_FALSE(QFile::exists(OwnEntry::iconTheme()));
 }
 
@@ -198,6 +201,12 @@ INSTANTIATE_TEST_SUITE_P(
         ForeignCase{"linkToTheUsersFile",
                     [](const QString &entry, const QString &elsewhere) {
                         write(elsewhere, "[Desktop Entry]\nType=Application\nName=K\nExec=k\n");
+                        QDir().mkpath(QFileInfo(entry).path());
+                        ASSERT_TRUE(QFile::link(elsewhere, entry));
+                    }},
+        ForeignCase{"linkToAMarkedFile",
+                    [](const QString &entry, const QString &elsewhere) {
+                        write(elsewhere, "[Desktop Entry]\nType=Application\nName=K\nExec=k\nX-Kestu-Bundle=/a\n");
                         QDir().mkpath(QFileInfo(entry).path());
                         ASSERT_TRUE(QFile::link(elsewhere, entry));
                     }},
@@ -264,5 +273,58 @@ TEST_F(OwnEntryTest, WithoutABundleNothingIsWritten)
     EXPECT_TRUE(placed->isEmpty());
     EXPECT_FALSE(QFile::exists(OwnEntry::desktopFile()));
 }
+
+// A link planted in the menu's or the theme's folders, to a folder or a file outside:
+// a folder that is a link is refused by name, an icon that is one is replaced, and
+// nothing outside changes.
+struct PlantedCase {
+    const char *name;
+    QString place; // below the data folder
+    bool toFolder;
+    std::optional<OwnEntryError::Kind> refused;
+};
+
+class OwnEntryPlantedLink : public OwnEntryTest, public ::testing::WithParamInterface<PlantedCase> {};
+
+TEST_P(OwnEntryPlantedLink, NothingOutsideChanges)
+{
+    const PlantedCase &c = GetParam();
+    const QString outside = scratch.filePath("ude");
+    const QByteArray marked = "[Desktop Entry]\nType=Application\nName=K\nExec=k\nX-Kestu-Bundle=/a\n";
+    write(outside + "/mappe/dk.quorelmedia.kestulauncher.desktop", marked);
+    write(outside + "/mappe/dk.quorelmedia.kestulauncher.png", "the user's picture");
+    write(outside + "/dokument.txt", "the user's document");
+    const QString planted = data + '/' + c.place;
+    QDir().mkpath(QFileInfo(planted).path());
+    ASSERT_TRUE(QFile::link(outside + (c.toFolder ? "/mappe" : "/dokument.txt"), planted));
+    const QString bundle = launcher(scratch.filePath("Programmer"));
+
+    const auto placed = OwnEntry::place(bundle, programOf(bundle));
+
+    EXPECT_EQ(read(outside + "/mappe/dk.quorelmedia.kestulauncher.desktop"), marked);
+    EXPECT_EQ(read(outside + "/mappe/dk.quorelmedia.kestulauncher.png"), "the user's picture");
+    EXPECT_EQ(read(outside + "/dokument.txt"), "the user's document");
+    EXPECT_EQ(QDir(outside + "/mappe").entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              (QStringList{"dk.quorelmedia.kestulauncher.desktop", "dk.quorelmedia.kestulauncher.png"}));
+    if (!c.refused) {
+        ASSERT_TRUE(placed) << placed.error().message().toStdString();
+        EXPECT_FALSE(QFileInfo(planted).isSymLink());
+        EXPECT_EQ(read(planted), "png 512");
+        return;
+    }
+    ASSERT_FALSE(placed);
+    EXPECT_EQ(placed.error().kind(), *c.refused);
+    EXPECT_EQ(placed.error().path(), planted);
+    EXPECT_EQ(placed.error().message(), planted + " er et symbolsk link. Kestu Vezuzudi skriver ikke gennem det.");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, OwnEntryPlantedLink,
+    ::testing::Values(
+        PlantedCase{"applicationsToAFolder", "applications", true, OwnEntryError::Kind::linked},
+        PlantedCase{"themeToAFolder", "icons/hicolor", true, OwnEntryError::Kind::linked},
+        PlantedCase{"appsToAFolder", "icons/hicolor/512x512/apps", true, OwnEntryError::Kind::linked},
+        PlantedCase{"iconToAFile", "icons/hicolor/512x512/apps/dk.quorelmedia.kestulauncher.png", false, std::nullopt}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace

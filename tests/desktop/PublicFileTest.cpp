@@ -23,10 +23,10 @@ TEST(PublicFileTest, WritesInOneStepReadableByAllWhateverTheUmask)
     QTemporaryDir dir;
     const QString path = dir.filePath("a/b/x.desktop");
     const mode_t previous = ::umask(077);
-    const auto first = PublicFile::write(path, "first");
+    const auto first = PublicFile::write(dir.path(), "a/b/x.desktop", "first");
     ASSERT_TRUE(first) << first.error().message().toStdString();
     ::chmod(QFile::encodeName(path).constData(), 0600);
-    const auto second = PublicFile::write(path, "second");
+    const auto second = PublicFile::write(dir.path(), "a/b/x.desktop", "second");
     ::umask(previous);
     ASSERT_TRUE(second);
     QFile file(path);
@@ -42,7 +42,7 @@ TEST(PublicFileTest, AFolderThatCannotBeMadeIsAnError)
     QFile blocker(dir.filePath("applications"));
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly)); // a file where the folder should be
     blocker.close();
-    const auto written = PublicFile::write(dir.filePath("applications/x.desktop"), "x");
+    const auto written = PublicFile::write(dir.path(), "applications/x.desktop", "x");
     ASSERT_FALSE(written);
     EXPECT_EQ(written.error().kind(), DesktopEntryError::Kind::cannotWrite);
     EXPECT_TRUE(written.error().message().contains(dir.filePath("applications")))

@@ -62,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         std::abort();
     if (tree(scratch.path()) != QStringList({"input.delta", "old", "out"}) || tree(old) != QStringList{"Contents"})
         std::abort();
-    if (applied.ok() && !std::holds_alternative<kestu::LinkContainment::Inside>(kestu::LinkContainment::check(built)))
+    if (applied.ok() && !std::holds_alternative<kestu::LinkContainment::Inside>(kestu::LinkContainment::check(built, kestu::LinkContainment::TopLevel::checked)))
         std::abort();
     return 0;
 }

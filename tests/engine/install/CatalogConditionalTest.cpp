@@ -30,12 +30,13 @@ struct Pair {
 };
 
 // A catalog that compresses well, as a real one of many apps does.
-Pair pairOf(std::optional<qint64> serial, const SigningIdentity *signer)
+Pair pairOf(std::optional<qint64> serial, const SigningIdentity *signer,
+            const QDateTime &expires = QDateTime::currentDateTimeUtc().addDays(30))
 {
     Catalog catalog;
     catalog.publisher.name = QString("Quorel Media ").repeated(2000).trimmed();
     catalog.serial = serial;
-    catalog.expires = QDateTime::currentDateTimeUtc().addDays(30).toString(Qt::ISODate);
+    catalog.expires = expires.toString(Qt::ISODate);
     Pair pair{catalog.encoded(), std::nullopt};
     if (signer) {
         const auto signature = BundleSeal::signDetached(pair.catalog, *signer);
@@ -189,6 +190,44 @@ TEST_F(CatalogConditionalTest, ANeverSignedCatalogIsNotModifiedWhileItsSignature
     EXPECT_EQ(answersSince(), (QStringList{"200", "404"}));
     ASSERT_TRUE(fetch().ok());
     EXPECT_EQ(answersSince(), (QStringList{"304", "404"}));
+}
+
+// "Not modified" says the bytes are the ones checked before, not that they still hold:
+// the cached list's expiry and serial are judged again at every check.
+TEST_F(CatalogConditionalTest, AListThatExpiresWhileTheServerSaysNotModifiedIsExpired)
+{
+    const QDateTime expires = QDateTime::currentDateTimeUtc().addSecs(4);
+    publish(pairOf(1, &developer, expires));
+    const auto first = fetch();
+    ASSERT_TRUE(first.ok()) << messageOf(first.error()).toStdString();
+    answersSince();
+    const QByteArray good = cached();
+    eventually([&] { return QDateTime::currentDateTimeUtc() > expires.addSecs(1); }, 30s);
+
+    const auto refused = fetch();
+    EXPECT_EQ(answersSince(), (QStringList{"304", "304"}));
+    ASSERT_FALSE(refused.ok());
+    EXPECT_EQ(messageOf(refused.error()), "Listen er udløbet.");
+    EXPECT_EQ(cached(), good);
+}
+
+TEST_F(CatalogConditionalTest, ARecordedSerialAboveTheCachedListMakesItAnOlderList)
+{
+    publish(signedPair(5));
+    ASSERT_TRUE(fetch().ok());
+    answersSince();
+    const QByteArray good = cached();
+    // A newer list was accepted from this address since (by another copy of the cache).
+    QFile file(record);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write("9\t" + QUrl(nginx.address()).toEncoded() + "\n");
+    file.close();
+
+    const auto refused = fetch();
+    EXPECT_EQ(answersSince(), (QStringList{"304", "304"}));
+    ASSERT_FALSE(refused.ok());
+    EXPECT_EQ(std::get<CatalogError>(refused.error()), CatalogError::olderList(5));
+    EXPECT_EQ(cached(), good);
 }
 
 } // namespace

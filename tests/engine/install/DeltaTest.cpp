@@ -277,6 +277,12 @@ INSTANTIATE_TEST_SUITE_P(
         Hostile{"throughALink", RawPatch().link("l", ".").added("l/evil", "x").end(2), DeltaError::Kind::damaged},
         Hostile{"linkChainOut", RawPatch().folder("a").link("a/up", "..").link("b", "a/up/..").end(3),
                 DeltaError::Kind::linkOutside},
+        // Out only through a link made after it: the check of the whole tree at the end.
+        Hostile{"outThroughALaterLink", RawPatch().folder("a").link("a/l", "../b/..").link("b", "a/..").end(3),
+                DeltaError::Kind::linkOutside},
+        // The same with the leaving link at the bundle's own top level.
+        Hostile{"outFromTheTopThroughALaterLink", RawPatch().folder("a").link("x", "a/l/..").link("a/l", "..").end(3),
+                DeltaError::Kind::linkOutside},
         Hostile{"longerThanDeclared", RawPatch().added("x", QByteArray(4096, 'a'), 10).end(1),
                 DeltaError::Kind::damaged},
         Hostile{"shorterThanDeclared", RawPatch().added("x", "abc", 10).end(1), DeltaError::Kind::damaged},
@@ -305,6 +311,24 @@ INSTANTIATE_TEST_SUITE_P(
         Hostile{"trailingBytes", RawPatch().folder("a").end(1).raw("more"), DeltaError::Kind::damaged},
         Hostile{"unknownRecord", RawPatch().kind('Z').text("a").end(1), DeltaError::Kind::damaged}),
     [](const ::testing::TestParamInfo<Hostile> &info) { return std::string(info.param.name); });
+
+// A name is the bytes it is: one that is not UTF-8 is looked up as written, so a link
+// under it is followed like any other when another link's target leads through it.
+TEST_F(DeltaTest, ALinkNamedWithBytesThatAreNotTextIsFollowedAsWritten)
+{
+    const QByteArray name("a/\xff\xfe", 4);
+    const auto innocent = applyRaw(RawPatch().folder("a").link(name, "..").end(2));
+    ASSERT_TRUE(innocent.ok()) << innocent.error().name() << " " << innocent.error().subject().toStdString();
+    char target[16] = {};
+    EXPECT_EQ(::readlink((QFile::encodeName(scratch.filePath("out.app/")) + name).constData(), target, sizeof target), 2);
+    EXPECT_STREQ(target, "..");
+
+    const RawPatch out = RawPatch().folder("a").folder("c").link(name, ".").link("c/e", "../" + name + "/../..").end(4);
+    const auto leaving = DeltaApplier::apply(write(out.bytes()), oldBundle(), scratch.filePath("out2.app"), roomy());
+    ASSERT_FALSE(leaving.ok());
+    EXPECT_EQ(leaving.error().kind(), DeltaError::Kind::linkOutside);
+    EXPECT_EQ(leaving.error().subject(), "c/e") << "refused for the link that leaves, not for the name it cannot read";
+}
 
 TEST_F(DeltaTest, ACorruptedByteIsCaughtByTheFramesChecksum)
 {

@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QDirIterator>
+#include <QMap>
 #include <QProcess>
 #include <QFile>
 #include <QFileInfo>
@@ -811,6 +813,126 @@ INSTANTIATE_TEST_SUITE_P(
                      ASSERT_TRUE(t.publishSigned(t.now.addSecs(1)).ok());
                  },
                  true, {"2", "3", "aktuel"}, "2"}),
+    [](const auto &info) { return std::string(info.param.what); });
+
+} // namespace
+
+namespace {
+
+// Everything below a folder as it stands, links as links: each entry's kind, and a
+// file's bytes or a link's text.
+QMap<QString, QByteArray> treeOf(const QString &folder)
+{
+    QMap<QString, QByteArray> tree;
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QFileInfo info = it.fileInfo();
+        const QString place = QDir(folder).relativeFilePath(path);
+        if (info.isSymLink())
+            tree.insert(place, "link " + linkOf(path).toUtf8());
+        else if (info.isDir())
+            tree.insert(place, "folder");
+        else
+            tree.insert(place, "file " + contentOf(path));
+    }
+    return tree;
+}
+
+// A link planted in the publication folder, to a file or a folder outside it; the
+// publisher refuses it by name, or works on what it makes and replaces the link.
+struct PlantedCase {
+    const char *what;
+    bool publishedBefore; // a signed publication made the folder's pair first
+    QString place;        // inside the publication folder
+    bool toFolder;        // else to a file outside
+    QString refused;      // the link named in the refusal; empty: the run succeeds
+};
+
+void PrintTo(const PlantedCase &c, std::ostream *out)
+{
+    *out << c.what;
+}
+
+class PublisherPlantedLink : public PublisherTest, public ::testing::WithParamInterface<PlantedCase> {
+public:
+    QString outside = scratch.filePath("ude");
+    QString secret = outside + "/privat.key";
+    QString secretFolder = outside + "/mappe";
+};
+
+TEST_P(PublisherPlantedLink, IsNeverFollowed)
+{
+    const PlantedCase &c = GetParam();
+    releaseFile("Foto-2.0.zip", foto("2.0"));
+    releaseFile("Foto-2.1.zip", foto("2.1"));
+    QImage artwork(64, 64, QImage::Format_RGB32);
+    artwork.fill(Qt::darkCyan);
+    ASSERT_TRUE(artwork.save(kilde + "/foto.png"));
+    writeSource(sourceWith(fotoApp(R"({"file":"Foto-2.0.zip"},{"file":"Foto-2.1.zip"})", R"("icon":"foto.png",)")));
+    writeFile(secret, "-----BEGIN PRIVATE KEY-----\nhemmelig\n");
+    writeFile(secretFolder + "/katalog.json", R"({"format":1,"serial":99999999999})");
+    if (c.publishedBefore) {
+        const auto first = publishSigned(now);
+        ASSERT_TRUE(first.ok()) << describe(first.error());
+    }
+    const QString planted = site + '/' + c.place;
+    QDir().mkpath(QFileInfo(planted).path());
+    if (QFileInfo(planted).isSymLink() || QFileInfo(planted).isFile())
+        ASSERT_TRUE(QFile::remove(planted));
+    else
+        ASSERT_TRUE(QDir(planted).removeRecursively());
+    ASSERT_TRUE(QFile::link(c.toFolder ? secretFolder : secret, planted));
+    const QMap<QString, QByteArray> siteBefore = treeOf(site), outsideBefore = treeOf(outside);
+
+    const auto published = publishSigned(now.addDays(1));
+
+    EXPECT_EQ(treeOf(outside), outsideBefore) << "nothing outside the folder changes";
+    if (c.refused.isEmpty()) {
+        ASSERT_TRUE(published.ok()) << describe(published.error());
+        EXPECT_FALSE(QFileInfo(planted).isSymLink() && linkOf(planted).startsWith(outside)) << "the link was replaced";
+        EXPECT_EQ(pairIn(site).catalog, published->encoded());
+        return;
+    }
+    ASSERT_FALSE(published.ok());
+    ASSERT_TRUE(holds<PublishError>(published.error())) << describe(published.error());
+    EXPECT_EQ(std::get<PublishError>(published.error()), PublishError::linked(site + '/' + c.refused));
+    EXPECT_EQ(messageOf(published.error()),
+              site + '/' + c.refused
+                  + " er et symbolsk link. Udgiveren følger ikke links i udgivelsesmappen: fjern linket, eller læg en "
+                    "almindelig fil eller mappe i stedet, og prøv igen.");
+    EXPECT_EQ(treeOf(site), siteBefore) << "the folder stays as it was";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, PublisherPlantedLink,
+    ::testing::Values(
+        // What the folder serves is taken over or read (the serial, the rollout starts).
+        PlantedCase{"catalogToAFile", false, "katalog.json", false, "katalog.json"},
+        PlantedCase{"catalogToAFolder", false, "katalog.json", true, "katalog.json"},
+        PlantedCase{"catalogOverAPublication", true, "katalog.json", false, "katalog.json"},
+        PlantedCase{"signatureToAFile", false, "katalog.json.sig", false, "katalog.json.sig"},
+        PlantedCase{"signatureOverAPublication", true, "katalog.json.sig", false, "katalog.json.sig"},
+        PlantedCase{"generationsToAFolder", false, ".katalog", true, ".katalog"},
+        PlantedCase{"generationsOverAPublication", true, ".katalog", true, ".katalog"},
+        PlantedCase{"currentToAFolder", true, ".katalog/aktuel", true, ".katalog/aktuel"},
+        PlantedCase{"currentCatalogToAFile", true, ".katalog/1/katalog.json", false, ".katalog/1/katalog.json"},
+        PlantedCase{"currentSignatureToAFile", true, ".katalog/1/katalog.json.sig", false,
+                    ".katalog/1/katalog.json.sig"},
+        // The folders the files go into.
+        PlantedCase{"downloadsToAFolder", false, "downloads", true, "downloads"},
+        PlantedCase{"downloadsToAFile", false, "downloads", false, "downloads"},
+        PlantedCase{"iconsToAFolder", false, "icons", true, "icons"},
+        PlantedCase{"iconsToAFile", true, "icons", false, "icons"},
+        // A published file is read to compare it; never through a link.
+        PlantedCase{"releaseOverAPublication", true, "downloads/foto-2.0.zip", false, "downloads/foto-2.0.zip"},
+        PlantedCase{"patchToAFile", true, "downloads/foto-2.0-til-2.1.delta", false,
+                    "downloads/foto-2.0-til-2.1.delta"},
+        // What is written anew replaces the link.
+        PlantedCase{"iconToAFile", false, "icons/foto.png", false, ""},
+        PlantedCase{"iconOverAPublication", true, "icons/foto.png", false, ""},
+        PlantedCase{"compressedCatalogToAFile", true, "katalog.json.gz", false, ""}),
     [](const auto &info) { return std::string(info.param.what); });
 
 } // namespace
