@@ -74,14 +74,16 @@ AppModel::AppModel(AppSettings &settings, std::optional<QUrl> address, std::opti
     } else {
         // A run over other folders (the self-test, the pictures, a window on another
         // folder) leaves the user's cache, partial downloads, validators, serials and
-        // kept versions as they were: it reads none of them and writes its own here.
+        // kept versions as they were: it writes its own here, and reads only the record
+        // of serials, so that an older list is still refused.
         m_privateCache = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/kestulauncher-model-XXXXXX"));
         const QString folder = m_privateCache->isValid() ? m_privateCache->path() : QString();
         m_store = CatalogStore(paths.address,
                                paths.catalogCache.isEmpty() || folder.isEmpty() ? QString()
                                                                                 : folder + QStringLiteral("/katalog.json"),
                                CatalogStore::CacheFile::throwAway);
-        CatalogSignature::guard(m_store, TrustAnchors::kestu(), QString());
+        CatalogSignature::guard(m_store, TrustAnchors::kestu(), serialRecord(paths.downloads),
+                                CatalogStore::RecordUse::readOnly);
         m_downloads = folder.isEmpty() ? QString() : folder + QStringLiteral("/Hentet");
         m_kept = std::make_unique<KeptCopies>(std::nullopt);
     }

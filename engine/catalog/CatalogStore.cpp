@@ -249,10 +249,11 @@ Result<Catalog, CatalogStore::FetchError> CatalogStore::fetch(const Catalog::App
     return std::move(catalog).value();
 }
 
-void CatalogStore::checkSignatures(Authenticator authenticate, QString record)
+void CatalogStore::checkSignatures(Authenticator authenticate, QString record, RecordUse use)
 {
     m_authenticate = std::move(authenticate);
     m_record = std::move(record);
+    m_recordUse = use;
 }
 
 Result<std::optional<CatalogStore::Fetched>, CatalogStore::FetchError>
@@ -311,7 +312,7 @@ std::optional<qint64> CatalogStore::recordedSerial() const
 
 void CatalogStore::record(qint64 serial) const
 {
-    if (m_record.isEmpty())
+    if (m_record.isEmpty() || m_recordUse == RecordUse::readOnly)
         return;
     QByteArray lines;
     const QByteArray address = m_address.toEncoded();

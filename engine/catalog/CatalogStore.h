@@ -68,8 +68,10 @@ public:
     // signature that cannot be fetched, or an answer that is no signature at all, means
     // the document is unsigned. The highest serial of each address is kept in the file
     // `record`; with no record, nothing is read or kept and every address counts as
-    // never signed.
-    void checkSignatures(Authenticator authenticate, QString record);
+    // never signed. With `readOnly`, the record is read but never written: a run over
+    // other folders still refuses an older list, and leaves the user's record alone.
+    enum class RecordUse { keep, readOnly };
+    void checkSignatures(Authenticator authenticate, QString record, RecordUse use = RecordUse::keep);
 
 private:
     // A document or signature as fetched: its bytes and the validators it came with;
@@ -96,6 +98,7 @@ private:
     CacheFile m_kind;
     Authenticator m_authenticate;
     QString m_record;
+    RecordUse m_recordUse = RecordUse::keep;
 };
 
 } // namespace kestu

@@ -22,9 +22,9 @@ CatalogStore::Authenticator authenticator(TrustPolicy policy)
     };
 }
 
-void guard(CatalogStore &store, const TrustPolicy &apps, const QString &record)
+void guard(CatalogStore &store, const TrustPolicy &apps, const QString &record, CatalogStore::RecordUse use)
 {
-    store.checkSignatures(authenticator(policyFor(apps)), record);
+    store.checkSignatures(authenticator(policyFor(apps)), record, use);
 }
 
 } // namespace kestu::CatalogSignature

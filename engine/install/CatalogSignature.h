@@ -16,6 +16,7 @@ CatalogStore::Authenticator authenticator(TrustPolicy policy);
 
 // Makes `store` check signatures as the launcher does, with the serials it has
 // accepted kept in `record`; an empty `record` keeps none (a one-off check).
-void guard(CatalogStore &store, const TrustPolicy &apps, const QString &record);
+void guard(CatalogStore &store, const TrustPolicy &apps, const QString &record,
+           CatalogStore::RecordUse use = CatalogStore::RecordUse::keep);
 
 } // namespace kestu::CatalogSignature

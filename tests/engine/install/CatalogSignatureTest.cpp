@@ -77,7 +77,7 @@ protected:
     {
         now = served;
         CatalogStore store(server.url("/katalog.json"), scratch.filePath("cache/katalog.json"));
-        CatalogSignature::guard(store, TrustPolicy::kestu({pki.anchors()}), record);
+        CatalogSignature::guard(store, TrustPolicy::kestu({pki.anchors()}), record, recordUse);
         return store.fetch(nullptr, timeout);
     }
     QByteArray cached() const
@@ -91,6 +91,7 @@ protected:
     TestServer server{authority->issueServerIdentity()};
     QTemporaryDir scratch;
     QString record = scratch.filePath("cache/katalog-serienumre");
+    CatalogStore::RecordUse recordUse = CatalogStore::RecordUse::keep;
     Served now;
     // Replaces the signature route's answer when set.
     using Answer = std::function<void(const httplib::Request &, httplib::Response &)>;
@@ -308,6 +309,28 @@ TEST_F(CatalogSignatureTest, WithoutARecordSignaturesAreJudgedButNoSerialIsKeptO
     EXPECT_EQ(std::get<CatalogError>(expired.error()).kind(), CatalogError::Kind::expired);
 
     QFile file(scratch.filePath("cache/katalog-serienumre"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), written);
+}
+
+TEST_F(CatalogSignatureTest, AReadOnlyRecordStillRefusesAnOlderListAndIsNeverWritten)
+{
+    // A window over other folders reads the user's record of serials and never writes it.
+    QDir().mkpath(scratch.filePath("cache"));
+    const QByteArray written = "50\t" + server.url("/katalog.json").toEncoded() + '\n';
+    {
+        QFile file(record);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(written);
+    }
+    recordUse = CatalogStore::RecordUse::readOnly;
+    const auto older = fetch(signedBy(49, 30, pki.developer()));
+    ASSERT_FALSE(older.ok());
+    EXPECT_EQ(std::get<CatalogError>(older.error()).kind(), CatalogError::Kind::olderList);
+    EXPECT_TRUE(fetch(signedBy(60, 30, pki.developer())).ok());
+    EXPECT_TRUE(fetch(signedBy(55, 30, pki.developer())).ok()) << "60 was not recorded";
+
+    QFile file(record);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), written);
 }
