@@ -477,6 +477,10 @@
         <source>Version %1 springes over</source>
         <translation>Version %1 is skipped</translation>
     </message>
+    <message>
+        <source>Beta findes: slå betaversioner til i Indstillinger</source>
+        <translation>A beta exists: turn on betas in Settings</translation>
+    </message>
 </context>
 <context>
     <name>FileError</name>

@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QLocale>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -77,6 +78,11 @@ QString factsLine(const AppEntry &entry)
     }
     if (entry.installed)
         return QCoreApplication::translate("EntryText", "Version %1").arg(entry.installed->version);
+    // Coming soon only because its one release is a beta: say where betas are turned on.
+    if (entry.status.kind() == AppStatus::Kind::comingSoon && !entry.app.isOnHold() &&
+        std::any_of(entry.app.releases.cbegin(), entry.app.releases.cend(),
+                    [](const Release &release) { return release.isPrerelease(); }))
+        return QCoreApplication::translate("EntryText", "Beta findes: slå betaversioner til i Indstillinger");
     return QCoreApplication::translate("EntryText", "Ikke udgivet endnu");
 }
 

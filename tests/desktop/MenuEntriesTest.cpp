@@ -3,6 +3,7 @@
 #include "support/DesktopEntryChecks.h"
 #include "support/TestBundle.h"
 #include "support/TestIcons.h"
+#include "support/TreeSnapshot.h"
 
 #include <gtest/gtest.h>
 
@@ -405,24 +406,6 @@ struct PlantedCase {
 
 class MenuEntriesPlantedLink : public MenuEntriesTest, public ::testing::WithParamInterface<PlantedCase> {};
 
-// Everything below a folder, links as links: each entry's kind and a file's bytes.
-QMap<QString, QByteArray> treeOf(const QString &folder)
-{
-    QMap<QString, QByteArray> tree;
-    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        QFile file(path);
-        tree.insert(QDir(folder).relativeFilePath(path),
-                    it.fileInfo().isSymLink() ? "link " + it.fileInfo().symLinkTarget().toUtf8()
-                    : it.fileInfo().isDir()   ? QByteArray("folder")
-                    : file.open(QIODevice::ReadOnly) ? "file " + file.readAll()
-                                                     : QByteArray("unreadable"));
-    }
-    return tree;
-}
-
 TEST_P(MenuEntriesPlantedLink, NothingOutsideChanges)
 {
     const PlantedCase &c = GetParam();
@@ -437,7 +420,7 @@ TEST_P(MenuEntriesPlantedLink, NothingOutsideChanges)
     const QString planted = data() + '/' + c.place;
     ASSERT_TRUE(QDir().mkpath(QFileInfo(planted).path()));
     ASSERT_TRUE(QFile::link(outside + (c.toFolder ? "/mappe" : "/dokument.txt"), planted));
-    const QMap<QString, QByteArray> before = treeOf(outside);
+    const QStringList before = test::treeSnapshot(outside);
 
     const TestBundle app = bundle("Programmer", "Noter", {{"CFBundleIconFile", "AppIcon.png"}},
                                   {{"Contents/Resources/AppIcon.png", pngOf(iconImage(256, Qt::red))}});
@@ -450,7 +433,7 @@ TEST_P(MenuEntriesPlantedLink, NothingOutsideChanges)
     menu.reconcile({});
     (void)menu.remove("dk.quorelmedia.noter");
 
-    EXPECT_EQ(treeOf(outside), before);
+    EXPECT_EQ(test::treeSnapshot(outside), before);
     if (c.warning.isEmpty()) {
         EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
     } else {

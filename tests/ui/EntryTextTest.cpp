@@ -54,6 +54,11 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"comingSoonOnHold", vuzoEntry({}, {}, true), "Kan snart hentes", "–", "Ikke udgivet endnu"},
         TextCase{"comingSoonNotOnHold", vuzoEntry({}, {}, false), "Kommer snart", "–", "Ikke udgivet endnu"},
         TextCase{"comingSoonHoldAbsent", vuzoEntry({}), "Kommer snart", "–", "Ikke udgivet endnu"},
+        // Only a beta: where to turn betas on, unless the app is held back anyway.
+        TextCase{"comingSoonOnlyABeta", vuzoEntry({{"2.0-beta1", {}, "2026-01-10", 1'000'000}}), "Kommer snart", "–",
+                 "Beta findes: slå betaversioner til i Indstillinger"},
+        TextCase{"comingSoonOnHoldWithABeta", vuzoEntry({{"2.0-beta1"}}, {}, true), "Kan snart hentes", "–",
+                 "Ikke udgivet endnu"},
         TextCase{"upToDateWithoutRelease", vuzoEntry({}, "1.0"), "Installeret", "1.0", "Version 1.0"},
         TextCase{"upToDateWithRelease", vuzoEntry({{"1.3", {}, "2025-11-20T08:00:00Z", 480}}, "1.3"),
                  "Installeret · nyeste version", "1.3", "Version 1.3 · 20. nov. 2025 · 0,5 kB"},
@@ -77,6 +82,8 @@ TEST(EntryTextsInEnglish, FollowTheInterfaceLanguage)
     EXPECT_EQ(EntryText::factsLine(update), "Version 1.2 → 1.3 · Jan 2, 2025 · 12.3 MB");
     EXPECT_EQ(EntryText::statusTitle(vuzoEntry({{"3.0", "15"}})), "Requires Linux 15");
     EXPECT_EQ(EntryText::factsLine(vuzoEntry({})), "Not released yet");
+    EXPECT_EQ(EntryText::factsLine(vuzoEntry({{"2.0-beta1"}})),
+              "A beta exists: turn on betas in Settings");
 }
 
 struct SizeCase {

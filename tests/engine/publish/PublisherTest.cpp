@@ -8,6 +8,7 @@
 #include "support/TestPki.h"
 
 #include "QtPrinting.h"
+#include "support/TreeSnapshot.h"
 
 #include <gtest/gtest.h>
 
@@ -819,27 +820,6 @@ INSTANTIATE_TEST_SUITE_P(
 
 namespace {
 
-// Everything below a folder as it stands, links as links: each entry's kind, and a
-// file's bytes or a link's text.
-QMap<QString, QByteArray> treeOf(const QString &folder)
-{
-    QMap<QString, QByteArray> tree;
-    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        const QFileInfo info = it.fileInfo();
-        const QString place = QDir(folder).relativeFilePath(path);
-        if (info.isSymLink())
-            tree.insert(place, "link " + linkOf(path).toUtf8());
-        else if (info.isDir())
-            tree.insert(place, "folder");
-        else
-            tree.insert(place, "file " + contentOf(path));
-    }
-    return tree;
-}
-
 // A link planted in the publication folder, to a file or a folder outside it; the
 // publisher refuses it by name, or works on what it makes and replaces the link.
 struct PlantedCase {
@@ -884,11 +864,11 @@ TEST_P(PublisherPlantedLink, IsNeverFollowed)
     else
         ASSERT_TRUE(QDir(planted).removeRecursively());
     ASSERT_TRUE(QFile::link(c.toFolder ? secretFolder : secret, planted));
-    const QMap<QString, QByteArray> siteBefore = treeOf(site), outsideBefore = treeOf(outside);
+    const QStringList siteBefore = test::treeSnapshot(site), outsideBefore = test::treeSnapshot(outside);
 
     const auto published = publishSigned(now.addDays(1));
 
-    EXPECT_EQ(treeOf(outside), outsideBefore) << "nothing outside the folder changes";
+    EXPECT_EQ(test::treeSnapshot(outside), outsideBefore) << "nothing outside the folder changes";
     if (c.refused.isEmpty()) {
         ASSERT_TRUE(published.ok()) << describe(published.error());
         EXPECT_FALSE(QFileInfo(planted).isSymLink() && linkOf(planted).startsWith(outside)) << "the link was replaced";
@@ -902,7 +882,7 @@ TEST_P(PublisherPlantedLink, IsNeverFollowed)
               site + '/' + c.refused
                   + " er et symbolsk link. Udgiveren følger ikke links i udgivelsesmappen: fjern linket, eller læg en "
                     "almindelig fil eller mappe i stedet, og prøv igen.");
-    EXPECT_EQ(treeOf(site), siteBefore) << "the folder stays as it was";
+    EXPECT_EQ(test::treeSnapshot(site), siteBefore) << "the folder stays as it was";
 }
 
 INSTANTIATE_TEST_SUITE_P(
