@@ -81,7 +81,10 @@ Item {
                 name: "exclamationmark.triangle.fill"
                 pointSize: 12
                 color: Colors.failure
+                // Read as the message where the message itself is not shown.
+                Accessible.role: Accessible.StaticText
                 Accessible.name: area.failure
+                Accessible.ignored: !area.compact
                 HoverHandler { id: symbolHover }
                 // Only for a message that is not all there to read.
                 HelpTip {
@@ -94,6 +97,8 @@ Item {
                 id: failureText
                 objectName: "failureMessage"
                 visible: !area.compact
+                Accessible.role: Accessible.StaticText
+                Accessible.name: area.failure
                 Layout.fillWidth: true
                 text: area.failure
                 font.pixelSize: 11

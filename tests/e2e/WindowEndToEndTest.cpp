@@ -414,6 +414,9 @@ protected:
     // The launcher with "menulinje" off, its window shown, the install of Alfa under way.
     QString startInstalling()
     {
+        // The user's own applications folder: only its window downloads into the user's cache.
+        QSettings(m_home.filePath("config/dk.quorelmedia.kestulauncher.ini"), QSettings::IniFormat)
+            .setValue("programmer", m_apps.path());
         m_app.setProcessEnvironment(m_environment);
         m_app.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_app.start(KESTU_EXECUTABLE, {"-katalog", m_site.folder() + "/katalog.json", "-programmer", m_apps.path(),
@@ -785,15 +788,16 @@ TEST_F(AssistiveTechnology, EveryControlIsNamedAndTheKeyboardAloneInstallsAnApp)
     xdotool({"key", "Return"});
     EXPECT_EQ(assistive({"press", "menu item:Fjern Alfa …"}).status, 0);
     expectTree("question", {"dialog:Vil du fjerne Alfa?", "push button:Annuller", "push button:Læg i papirkurven"});
-    EXPECT_TRUE(focusComes("push button: Læg i papirkurven")) << focused().toStdString();
+    // A question that removes starts on its cancel button.
+    EXPECT_TRUE(focusComes("push button: Annuller")) << focused().toStdString();
     xdotool({"key", "Escape"});
     EXPECT_TRUE(QFile::exists(m_apps.filePath("Alfa.app/Contents/Info.plist")));
 
-    // About, from the menu bar by keyboard: Alt+K, Down, Return. Tab reaches its links.
+    // About, from the menu bar by keyboard: Alt+K opens the menu on its first command,
+    // Return. Tab reaches its links.
     xdotool({"key", "alt+k"});
-    EXPECT_TRUE(QTest::qWaitFor([&] { return focused().startsWith("popup menu: Kestu Vezuzudi"); }, 5000))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return focused().startsWith("menu item: Om Kestu Vezuzudi"); }, 5000))
         << focused().toStdString();
-    xdotool({"key", "Down"});
     xdotool({"key", "Return"});
     expectTree("about", {"frame:Om Kestu Vezuzudi", "label:Kestu Vezuzudi", "link:quorelmedia.dk", "link:Support",
                          "link:Privatliv"});

@@ -199,6 +199,7 @@ TEST_F(SettingsSheetView, ReturnOnAFocusedSwitchPressesDoneAndChangesNothing)
 // switch turns off at once.
 TEST_F(SettingsSheetView, KeptVersionsGoOnlyAfterTheUserSaysSo)
 {
+    ASSERT_NO_FATAL_FAILURE(reopenAsUsersOwn());
     const QString cache = QDir::tempPath() + "/kept-copy";
     auto keepOne = [&] {
         QDir(cache).removeRecursively();

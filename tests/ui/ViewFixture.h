@@ -80,6 +80,17 @@ protected:
         m_engine->rootContext()->setContextProperty("testIcons", m_icons.get());
     }
 
+    // The model again as the window has it over the user's own apps folder (the
+    // "programmer" setting): only such a model keeps versions.
+    void reopenAsUsersOwn()
+    {
+        m_defaults->setValue("programmer", s_apps->path());
+        m_model = std::make_unique<AppModel>(*m_settings, s_site->fileAddress(), std::nullopt, false);
+        QCoro::waitFor(m_model->check(true));
+        ASSERT_EQ(m_model->entries().size(), 5) << m_model->problemText().toStdString();
+        m_engine->rootContext()->setContextProperty("testModel", m_model.get());
+    }
+
     void TearDown() override
     {
         m_window.reset();

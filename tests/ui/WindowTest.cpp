@@ -1581,24 +1581,28 @@ TEST_F(WindowKeys, TheFocusStaysWithTheAppAfterAnAction)
         }
 
         // A question asked from the app's menu and answered by keyboard: back on the
-        // app's button, for an answer that changes the app (the removal) too.
-        for (const Qt::Key key : {Qt::Key_Escape, Qt::Key_Return}) {
+        // app's button, for an answer that changes the app (the removal, by Tab to its
+        // button: Return alone is the cancel button of a question that removes) too.
+        for (const auto &[tab, key] : {std::pair{false, Qt::Key_Escape}, std::pair{false, Qt::Key_Return},
+                                       std::pair{true, Qt::Key_Return}}) {
             QQuickItem *menuButton = descendant(item(qPrintable(prefix + "lomi")), "appMenu");
             ASSERT_NE(menuButton, nullptr);
             menuButton->forceActiveFocus(Qt::TabFocusReason);
             m_model->askToUninstall("lomi");
             QObject *dialog = popup("confirmation");
             ASSERT_TRUE(waitOpened(dialog));
+            if (tab)
+                press(Qt::Key_Tab);
             press(key);
             ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog->property("visible").toBool(); }));
             settle();
+            EXPECT_EQ(QDir(m_apps.filePath("Lomi.app")).exists(), !tab) << viewName << ", " << int(key);
             QQuickItem *focused = window()->activeFocusItem();
             QQuickItem *entry = listEntryOf(focused);
             EXPECT_TRUE(entry && entry->objectName() == prefix + "lomi")
-                << viewName << ", " << int(key) << ": focus on "
+                << viewName << ", " << int(key) << (tab ? " after Tab" : "") << ": focus on "
                 << (focused ? focused->objectName().toStdString() : std::string("nothing"));
         }
-        EXPECT_FALSE(QDir(m_apps.filePath("Lomi.app")).exists());
         place(m_apps.path(), "Lomi", "dk.quorelmedia.lomi", "1.2");
         m_view.reset();
     }
