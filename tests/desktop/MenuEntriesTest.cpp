@@ -426,8 +426,9 @@ TEST_P(MenuEntriesPlantedLink, NothingOutsideChanges)
                                   {{"Contents/Resources/AppIcon.png", pngOf(iconImage(256, Qt::red))}});
     const auto written = menu.write(app.path(), this->app());
     EXPECT_EQ(written.ok(), c.entryWritten);
-    if (c.entryWritten)
+    if (c.entryWritten) {
         EXPECT_TRUE(QFileInfo(menu.icons().png("dk.quorelmedia.noter", 256)).isFile() || !c.warning.isEmpty());
+    }
     menu.reconcile({{app.path(), this->app()}});
     QDir(app.path()).removeRecursively();
     menu.reconcile({});
