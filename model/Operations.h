@@ -2,8 +2,8 @@
 
 #include "entries/AppEntry.h"
 #include "catalog/CatalogError.h"
-#include "install/Downloader.h"
-#include "install/InstallError.h"
+#include "download/Downloader.h"
+#include "bundle/InstallError.h"
 #include "install/Installer.h"
 #include "platform/Cancellation.h"
 #include "platform/FileError.h"
