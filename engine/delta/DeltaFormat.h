@@ -30,7 +30,7 @@ enum Kind : char {
 };
 
 // Compression level of patches and new files: where the patched sizes stop shrinking
-// while the time keeps growing (see the README's figures).
+// while the time keeps growing (see the figures in docs/publishing.md).
 constexpr int level = 9;
 // The window of a frame in bits: at least zstd's smallest, at most a gigabyte, so that
 // a frame never asks for more memory than that.

@@ -81,7 +81,7 @@ TEST(Translation, EverySourceTextHasAnEnglishText)
 }
 
 // The window runs on Linux: its texts say "computer", "systemet", "mappe" and "statusområdet"
-// (README, "Words of this platform").
+// (docs/desktop.md, "Words of this platform").
 TEST(Translation, NoTextNamesAnotherPlatform)
 {
     static const QRegularExpression otherPlatform(
