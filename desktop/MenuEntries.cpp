@@ -2,7 +2,7 @@
 
 #include "DesktopEntry.h"
 #include "PublicFile.h"
-#include "install/InstalledApp.h"
+#include "bundle/InstalledApp.h"
 #include "platform/FileTree.h"
 
 #include <QDebug>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "install/TrustPolicy.h"
+#include "seal/TrustPolicy.h"
 
 #include <QStringList>
 

@@ -1,7 +1,7 @@
 #include "AppModel.h"
 
 #include "AppListModel.h"
-#include "install/CatalogSignature.h"
+#include "seal/CatalogSignature.h"
 #include "desktop/TrustAnchors.h"
 #include "AppSettings.h"
 #include "CatalogRefresh.h"

@@ -8,7 +8,7 @@
 #include "entries/AppEntry.h"
 #include "catalog/Catalog.h"
 #include "catalog/CatalogStore.h"
-#include "install/InstalledApp.h"
+#include "bundle/InstalledApp.h"
 
 #include <QDateTime>
 #include <QVariantMap>

@@ -5,7 +5,7 @@
 #include "Operations.h"
 #include "UpdateAnnouncer.h"
 #include "desktop/Defaults.h"
-#include "install/PartialRelease.h"
+#include "download/PartialRelease.h"
 #include "platform/ErrorMessage.h"
 #include "platform/PoolWork.h"
 

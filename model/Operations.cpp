@@ -7,9 +7,9 @@
 #include "Language.h"
 #include "ProgressRelay.h"
 #include "install/DeltaUpdate.h"
-#include "install/DownloadPath.h"
+#include "download/DownloadPath.h"
 #include "install/Leftovers.h"
-#include "install/PartialRelease.h"
+#include "download/PartialRelease.h"
 #include "platform/ErrorMessage.h"
 #include "platform/HeldFolder.h"
 #include "platform/PoolWork.h"
@@ -201,6 +201,13 @@ bool Operations::isCurrent(const QString &id, const std::shared_ptr<Operation> &
     return m_tasks.value(id) == operation;
 }
 
+void Operations::report(const QString &id, const std::shared_ptr<Operation> &operation,
+                        std::optional<Activity> activity)
+{
+    if (isCurrent(id, operation))
+        m_model.setActivity(id, std::move(activity));
+}
+
 void Operations::finish(const QString &id, const std::shared_ptr<Operation> &operation)
 {
     // A newer operation may have taken the id over; it is left alone.
@@ -219,31 +226,27 @@ QCoro::Task<> Operations::run(AppEntry entry, bool reopen, std::shared_ptr<Opera
         if (!self || !outcome)
             co_return;
         entry = outcome->entry;
-        const bool current = isCurrent(id, operation);
         if (outcome->installed) {
-            if (current)
-                m_model.setActivity(id, std::nullopt);
+            report(id, operation, std::nullopt);
             succeed(entry, *outcome->installed, reopen);
             break;
         }
         const bool cancelled = operation->token.isCancelled()
                                || (outcome->failure && std::holds_alternative<Cancelled>(*outcome->failure));
         if (!outcome->failure || cancelled) {
-            if (current)
-                m_model.setActivity(id, std::nullopt);
+            report(id, operation, std::nullopt);
             break;
         }
         const auto *catalogError = std::get_if<CatalogError>(&*outcome->failure);
         if (catalogError && isGoneStatus(*catalogError) && !retried) {
-            if (!current)
+            if (!isCurrent(id, operation))
                 break;
             m_model.setActivity(id, Activity::downloading(0));
             continue;
         }
         if (const QString detail = detailOf(*outcome->failure); !detail.isEmpty())
             qWarning().noquote() << id + QStringLiteral(": ") + detail;
-        if (current)
-            m_model.setActivity(id, Activity::failed(messageOf(*outcome->failure)));
+        report(id, operation, Activity::failed(messageOf(*outcome->failure)));
         break;
     }
     finish(id, operation);
@@ -278,8 +281,7 @@ QCoro::Task<std::optional<Operations::Outcome>> Operations::attempt(AppEntry ent
     const auto kept = entry.installed ? m_model.kept().version(entry.installed->bundleID) : std::nullopt;
     if (keptFolder && kept && id != AppModel::launcherID && AppVersion(*kept) == AppVersion(release.version)
         && entry.installed->isOlder(release)) {
-        if (isCurrent(id, operation))
-            m_model.setActivity(id, Activity::verifying());
+        report(id, operation, Activity::verifying());
         const Installer *installer = &m_installer;
         auto forwarding = runInPool(m_installs, [installer, folder = *keptFolder, bundleID = entry.installed->bundleID,
                                                  version = *kept, installed = entry.installed->url,
@@ -303,8 +305,7 @@ QCoro::Task<std::optional<Operations::Outcome>> Operations::attempt(AppEntry ent
                                       .arg(*kept, messageOf(forwarded.error()));
         if (operation->token.isCancelled())
             co_return Outcome{entry, std::nullopt, Cancelled()};
-        if (isCurrent(id, operation))
-            m_model.setActivity(id, Activity::downloading(0));
+        report(id, operation, Activity::downloading(0));
     }
 
     // 2. The download. One from a server goes into the release's partial file, named by
@@ -375,8 +376,7 @@ QCoro::Task<std::optional<Operations::Outcome>> Operations::attempt(AppEntry ent
         if (operation->token.isCancelled())
             co_return Outcome{entry, std::nullopt, Cancelled()};
         if (whole) {
-            if (isCurrent(id, operation))
-                m_model.setActivity(id, Activity::verifying());
+            report(id, operation, Activity::verifying());
             auto patching = runInPool(m_installs, [=, app = entry.app, file = patch.path,
                                                    installed = entry.installed->url] {
                 return DeltaUpdate::update(file, delta, app, release, installed, installer->policy(), keepIn);
@@ -392,8 +392,7 @@ QCoro::Task<std::optional<Operations::Outcome>> Operations::attempt(AppEntry ent
             qInfo().noquote() << id + QStringLiteral(": the patch from %1 could not be fetched (%2); fetching the whole release")
                                           .arg(delta.from, fetched.ok() ? QString() : messageOf(fetched.error()));
         }
-        if (isCurrent(id, operation))
-            m_model.setActivity(id, Activity::downloading(0));
+        report(id, operation, Activity::downloading(0));
     }
 
     // 2b. The whole release file.
@@ -441,8 +440,7 @@ QCoro::Task<std::optional<Operations::Outcome>> Operations::attempt(AppEntry ent
         co_return Outcome{entry, std::nullopt, Cancelled()};
 
     // 3. The installer: digest, archive, identity, version, signature, swap.
-    if (isCurrent(id, operation))
-        m_model.setActivity(id, Activity::verifying());
+    report(id, operation, Activity::verifying());
     const std::optional<QString> existing = entry.installed ? std::optional(entry.installed->url) : std::nullopt;
     auto installing = runInPool(m_installs, [=, app = entry.app, directory = m_model.installDirectory()] {
         return installer->install(file, app, release, existing, directory, keepIn);
@@ -507,9 +505,8 @@ QCoro::Task<> Operations::waitAndUpdate(AppEntry entry, QList<qint64> processes,
         co_await run(entry, true, operation);
         co_return;
     }
-    if (isCurrent(entry.id(), operation))
-        m_model.setActivity(entry.id(),
-                            Activity::failed(AppModel::tr("%1 er stadig åben. Luk den, og prøv igen.").arg(entry.app.name)));
+    report(entry.id(), operation,
+           Activity::failed(AppModel::tr("%1 er stadig åben. Luk den, og prøv igen.").arg(entry.app.name)));
     finish(entry.id(), operation);
 }
 
@@ -566,10 +563,9 @@ QCoro::Task<> Operations::goBackWhenQuit(AppEntry entry, QString version, QList<
     QPointer<AppModel> self(&m_model);
     const QString id = entry.id();
     if (!*quit) {
-        if (isCurrent(id, operation))
-            m_model.setActivity(id, Activity::failedOther(
-                                        AppModel::tr("%1 er stadig åben. Luk den, og prøv igen.").arg(entry.app.name),
-                                        Activity::Retry::goBack));
+        report(id, operation,
+               Activity::failedOther(AppModel::tr("%1 er stadig åben. Luk den, og prøv igen.").arg(entry.app.name),
+                                     Activity::Retry::goBack));
         finish(id, operation);
         co_return;
     }

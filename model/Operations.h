@@ -1,9 +1,10 @@
 #pragma once
 
+#include "Activity.h"
 #include "entries/AppEntry.h"
 #include "catalog/CatalogError.h"
-#include "install/Downloader.h"
-#include "install/InstallError.h"
+#include "download/Downloader.h"
+#include "bundle/InstallError.h"
 #include "install/Installer.h"
 #include "platform/Cancellation.h"
 #include "platform/FileError.h"
@@ -92,6 +93,9 @@ private:
     void succeed(const AppEntry &entry, const InstalledApp &installed, bool reopen);
     void track(const std::shared_ptr<Operation> &operation);
     bool isCurrent(const QString &id, const std::shared_ptr<Operation> &operation) const;
+    // Shows `activity` for the app while the operation is still the app's own: one that
+    // a cancel or a newer operation has replaced reports nothing more.
+    void report(const QString &id, const std::shared_ptr<Operation> &operation, std::optional<Activity> activity);
     void finish(const QString &id, const std::shared_ptr<Operation> &operation);
 
     AppModel &m_model;

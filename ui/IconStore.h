@@ -1,7 +1,7 @@
 #pragma once
 
 #include "catalog/Catalog.h"
-#include "install/InstalledApp.h"
+#include "bundle/InstalledApp.h"
 #include "platform/Cancellation.h"
 
 #include <QCache>

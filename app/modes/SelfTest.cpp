@@ -1,7 +1,7 @@
 #include "SelfTest.h"
 
 #include "catalog/CatalogStore.h"
-#include "install/CodeSignature.h"
+#include "seal/CodeSignature.h"
 #include "model/AppModel.h"
 #include "model/AppSettings.h"
 #include "desktop/Defaults.h"

@@ -6,7 +6,7 @@
 #include "TerminationSignals.h"
 #include "catalog/Catalog.h"
 #include "catalog/CatalogStore.h"
-#include "install/InstallError.h"
+#include "bundle/InstallError.h"
 #include "model/AppListModel.h"
 #include "model/AppModel.h"
 #include "model/AppSettings.h"

@@ -3,7 +3,7 @@
 #include "entries/AppEntry.h"
 #include "catalog/CatalogStore.h"
 #include "desktop/TrustAnchors.h"
-#include "install/CatalogSignature.h"
+#include "seal/CatalogSignature.h"
 #include "install/InstalledApps.h"
 #include "model/ModelPaths.h"
 #include "platform/ErrorMessage.h"

@@ -10,8 +10,8 @@
 //                                             it, as COUNT launchers holding that copy would
 // Prints "checks=<n> seconds=<s>"; exit status 1 when a check fails.
 #include "catalog/CatalogStore.h"
-#include "install/CatalogSignature.h"
-#include "install/TrustPolicy.h"
+#include "seal/CatalogSignature.h"
+#include "seal/TrustPolicy.h"
 #include "platform/ErrorMessage.h"
 #include "publish/CatalogSwitch.h"
 

@@ -1,7 +1,7 @@
 // SHA-256 of a large file through Checksum::sha256 (1 MiB reads, OpenSSL EVP).
 // KESTU_BENCH_FILE names the file to hash (bench/checksum-vs-openssl.sh pairs it with
 // `openssl dgst -sha256`); otherwise a 256 MiB file of random bytes is made once.
-#include "install/Checksum.h"
+#include "bundle/Checksum.h"
 
 #include <benchmark/benchmark.h>
 

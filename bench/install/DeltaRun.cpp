@@ -5,9 +5,9 @@
 // Usage: delta_run SITE BASE ROUNDS
 // Prints one JSON object per case: {"case", "full_bytes", "patch_bytes" (0: none
 // published), "full_seconds", "patch_seconds", "publish_seconds"} (lists per round).
-#include "install/Checksum.h"
+#include "bundle/Checksum.h"
 #include "install/DeltaUpdate.h"
-#include "install/Downloader.h"
+#include "download/Downloader.h"
 #include "install/Installer.h"
 #include "platform/ErrorMessage.h"
 #include "platform/FileTree.h"

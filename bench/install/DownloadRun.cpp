@@ -4,7 +4,7 @@
 // beside `curl` on the same files.
 // Usage: download_run URL DESTINATION [URL DESTINATION ...]
 // Prints: "seconds=<s> growth_kib=<KiB>"; exit status 1 when a download fails.
-#include "install/Downloader.h"
+#include "download/Downloader.h"
 #include "platform/ErrorMessage.h"
 
 #include <QCoreApplication>

@@ -1,7 +1,7 @@
 // One whole install of a 200 MB app bundle from a release file: checksum, unpacking,
 // two seal checks, the staged copy and the swap. The bundle is made, sealed and packed
 // once (as .zip and as a disk image) with a test PKI made at run time.
-#include "install/Checksum.h"
+#include "bundle/Checksum.h"
 #include "install/Installer.h"
 #include "platform/FileTree.h"
 #include "support/TestArchives.h"

@@ -1,8 +1,8 @@
 // Bytes moved to finish a 200 MB release whose first attempt was cut at 50 % and at
 // 90 %: a continued download fetches only the rest (`finish_MB`), where starting over
 // fetches the whole file again (`restart_MB`); `total_MB` is both attempts together.
-#include "install/Downloader.h"
-#include "install/PartialRelease.h"
+#include "download/Downloader.h"
+#include "download/PartialRelease.h"
 #include "support/RangeFile.h"
 
 #include <benchmark/benchmark.h>

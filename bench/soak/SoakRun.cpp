@@ -10,7 +10,7 @@
 #include "ui/IconImageProvider.h"
 #include "ui/IconStore.h"
 #include "catalog/Catalog.h"
-#include "install/Checksum.h"
+#include "bundle/Checksum.h"
 #include "model/AppListModel.h"
 #include "model/AppModel.h"
 #include "model/AppSettings.h"

@@ -10,7 +10,7 @@
 //     (SSL_CERT_FILE names its server's certificate), then calls updateAll() and waits
 //     until every app is at 2.0. Prints "seconds=<wall> cpu=<user+system seconds>".
 #include "HeapArenas.h"
-#include "install/Checksum.h"
+#include "bundle/Checksum.h"
 #include "install/InstalledApps.h"
 #include "model/AppModel.h"
 #include "model/AppSettings.h"

@@ -3,7 +3,7 @@
 #include "AppStatus.h"
 #include "platform/AppVersion.h"
 #include "catalog/CatalogApp.h"
-#include "install/InstalledApp.h"
+#include "bundle/InstalledApp.h"
 
 #include <QMap>
 #include <QString>

@@ -1,15 +1,15 @@
 #include "DeltaUpdate.h"
 
-#include "Checksum.h"
-#include "CodeSignature.h"
-#include "DeltaApplier.h"
 #include "Installer.h"
 #include "ReplacedCopy.h"
 #include "SwapIntoPlace.h"
-#include "UnpackBounds.h"
+#include "archive/UnpackBounds.h"
+#include "bundle/Checksum.h"
+#include "delta/DeltaApplier.h"
 #include "platform/AppVersion.h"
 #include "platform/FileTree.h"
 #include "platform/HeldFolder.h"
+#include "seal/CodeSignature.h"
 
 #include <QFileInfo>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "InstalledApp.h"
+#include "bundle/InstalledApp.h"
 
 #include <QMap>
 #include <QString>

@@ -1,15 +1,15 @@
 #include "Installer.h"
 
-#include "Checksum.h"
-#include "CodeSignature.h"
-#include "OpenedArchive.h"
 #include "ReplacedCopy.h"
-#include "StagedCopy.h"
 #include "SwapIntoPlace.h"
-#include "UnpackBounds.h"
+#include "archive/OpenedArchive.h"
+#include "archive/UnpackBounds.h"
+#include "bundle/Checksum.h"
+#include "bundle/StagedCopy.h"
 #include "platform/AppVersion.h"
 #include "platform/FileTree.h"
 #include "platform/HeldFolder.h"
+#include "seal/CodeSignature.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "InstallError.h"
-#include "InstalledApp.h"
 #include "KeptVersions.h"
-#include "TrustPolicy.h"
+#include "bundle/InstalledApp.h"
+#include "bundle/InstallError.h"
 #include "catalog/CatalogApp.h"
 #include "catalog/Release.h"
 #include "platform/FileError.h"
 #include "platform/Result.h"
+#include "seal/TrustPolicy.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 #include "KeptVersions.h"
 
-#include "InstalledApp.h"
+#include "bundle/InstalledApp.h"
 #include "platform/AppVersion.h"
 #include "platform/FileName.h"
 #include "platform/FileTree.h"

@@ -1,8 +1,8 @@
 #include "Leftovers.h"
 
-#include "Downloader.h"
 #include "Installer.h"
-#include "OpenedArchive.h"
+#include "archive/OpenedArchive.h"
+#include "download/Downloader.h"
 #include "platform/FileTree.h"
 #include "platform/HeldFolder.h"
 

@@ -1,6 +1,6 @@
 #include "ReplacedCopy.h"
 
-#include "InstalledApp.h"
+#include "bundle/InstalledApp.h"
 
 #include <QFileInfo>
 #include <QLoggingCategory>

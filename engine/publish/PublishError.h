@@ -1,6 +1,6 @@
 #pragma once
 
-#include "install/InstallError.h"
+#include "bundle/InstallError.h"
 #include "platform/FileError.h"
 
 #include <QString>

@@ -2,12 +2,12 @@
 
 #include "ExclusiveCopy.h"
 #include "PublishedFile.h"
-#include "install/BundleTree.h"
-#include "install/Checksum.h"
-#include "install/DeltaApplier.h"
-#include "install/DeltaMaker.h"
-#include "install/OpenedArchive.h"
-#include "install/UnpackBounds.h"
+#include "delta/BundleTree.h"
+#include "bundle/Checksum.h"
+#include "delta/DeltaApplier.h"
+#include "delta/DeltaMaker.h"
+#include "archive/OpenedArchive.h"
+#include "archive/UnpackBounds.h"
 #include "platform/HeldFolder.h"
 
 #include <QFileInfo>

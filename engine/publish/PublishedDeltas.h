@@ -1,9 +1,9 @@
 #pragma once
 
 #include "PublishError.h"
-#include "install/DeltaError.h"
-#include "install/InstallError.h"
-#include "install/TrustPolicy.h"
+#include "delta/DeltaError.h"
+#include "bundle/InstallError.h"
+#include "seal/TrustPolicy.h"
 #include "catalog/Release.h"
 #include "platform/FileError.h"
 #include "platform/Result.h"

@@ -1,6 +1,6 @@
 #include "PublishedFile.h"
 
-#include "install/Checksum.h"
+#include "bundle/Checksum.h"
 #include "platform/FileDescriptor.h"
 #include "platform/PlainFiles.h"
 

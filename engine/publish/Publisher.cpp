@@ -1,14 +1,14 @@
 #include "Publisher.h"
-#include "install/StagedCopy.h"
+#include "bundle/StagedCopy.h"
 
 #include "CatalogSwitch.h"
 #include "ExclusiveCopy.h"
 #include "PublishedDeltas.h"
 #include "PublishedFile.h"
 #include "platform/AppVersion.h"
-#include "install/Checksum.h"
-#include "install/CodeSignature.h"
-#include "install/OpenedArchive.h"
+#include "bundle/Checksum.h"
+#include "seal/CodeSignature.h"
+#include "archive/OpenedArchive.h"
 #include "platform/FileName.h"
 #include "platform/FileTree.h"
 

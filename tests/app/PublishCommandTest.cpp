@@ -1,6 +1,6 @@
 // The publish command run as the publisher runs it: the built program on a source
 // document and real signed release files.
-#include "install/BundleSeal.h"
+#include "seal/BundleSeal.h"
 #include "support/Nginx.h"
 #include "support/TestArchives.h"
 #include "support/TestBundle.h"

@@ -4,8 +4,8 @@
 // and every file the catalog names whole; a run afterwards finishes the work.
 #include "catalog/Catalog.h"
 #include "catalog/CatalogStore.h"
-#include "install/CatalogSignature.h"
-#include "install/Checksum.h"
+#include "seal/CatalogSignature.h"
+#include "bundle/Checksum.h"
 #include "platform/FileDescriptor.h"
 #include "support/TestArchives.h"
 #include "support/TestBundle.h"

@@ -2,7 +2,7 @@
 // process that moves an installed app to the trash (strace): the rename out of the
 // applications folder is followed by syncs of that folder and of the trash's folders,
 // and only then is success reported.
-#include "install/Checksum.h"
+#include "bundle/Checksum.h"
 #include "support/SystemCallTrace.h"
 #include "support/TestArchives.h"
 #include "support/TestBundle.h"

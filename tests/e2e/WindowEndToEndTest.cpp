@@ -4,7 +4,7 @@
 // the tray, and the tray menu's last item ends it. Without a tray host (a session bus
 // and no tray), a login launch shows the window.
 #include "XScreen.h"
-#include "install/BundleSeal.h"
+#include "seal/BundleSeal.h"
 #include "platform/PropertyList.h"
 #include "support/Nginx.h"
 #include "support/PublishedSite.h"

@@ -2,8 +2,8 @@
 // hold any bytes is judged sealed or refused, never a crash. The input is split at
 // the first NUL: the resource list before it, the signature after it. The seed is a
 // real seal of exactly this bundle, so mutations reach the signature's reader.
-#include "install/CodeSignature.h"
-#include "install/TrustPolicy.h"
+#include "seal/CodeSignature.h"
+#include "seal/TrustPolicy.h"
 
 #include <QDir>
 #include <QFile>

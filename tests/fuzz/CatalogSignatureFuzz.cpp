@@ -1,8 +1,8 @@
 // libFuzzer entry: a catalog and a detached signature of any bytes are judged sound or
 // refused, never a crash. The input is split at the first NUL: the document before it,
 // the signature after it. The seed is a real signed catalog.
-#include "install/CodeSignature.h"
-#include "install/TrustPolicy.h"
+#include "seal/CodeSignature.h"
+#include "seal/TrustPolicy.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,9 +1,9 @@
 // libFuzzer entry: any bytes given as a patch of a small bundle build a bundle within
 // the bounds or are refused; nothing is written outside the folder given, the old
 // bundle is never changed, and no link of the result leaves it.
-#include "install/DeltaApplier.h"
-#include "install/LinkContainment.h"
-#include "install/UnpackBounds.h"
+#include "delta/DeltaApplier.h"
+#include "bundle/LinkContainment.h"
+#include "archive/UnpackBounds.h"
 
 #include <QDir>
 #include <QFile>

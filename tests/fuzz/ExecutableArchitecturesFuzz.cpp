@@ -1,5 +1,5 @@
 // libFuzzer entry: any first bytes of an executable give a list of names, never a crash.
-#include "install/ExecutableArchitectures.h"
+#include "archive/ExecutableArchitectures.h"
 
 #include <cstddef>
 #include <cstdint>

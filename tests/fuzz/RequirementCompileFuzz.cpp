@@ -1,6 +1,6 @@
 // libFuzzer entry: any text given as a designated requirement compiles or is refused,
 // never a crash or a hang.
-#include "install/Requirement.h"
+#include "seal/Requirement.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,7 +1,7 @@
 // libFuzzer entry: any bytes given as a ZIP archive unpack within the bounds or are
 // refused; nothing is written outside the folder given.
-#include "install/UnpackBounds.h"
-#include "install/ZipArchive.h"
+#include "archive/UnpackBounds.h"
+#include "archive/ZipArchive.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "AppModelFixture.h"
-#include "install/InstallError.h"
+#include "bundle/InstallError.h"
 #include "model/AppListModel.h"
-#include "install/PartialRelease.h"
+#include "download/PartialRelease.h"
 #include "support/RangeFile.h"
 
 #include <QElapsedTimer>

@@ -1,12 +1,12 @@
 // Updates by patch through the model: chosen only from exactly the installed version,
 // and on any fault the whole release follows in the same operation.
 #include "AppModelFixture.h"
-#include "install/BundleTree.h"
-#include "install/Checksum.h"
-#include "install/CodeSignature.h"
-#include "install/DeltaMaker.h"
+#include "delta/BundleTree.h"
+#include "bundle/Checksum.h"
+#include "seal/CodeSignature.h"
+#include "delta/DeltaMaker.h"
 #include "install/Installer.h"
-#include "install/OpenedArchive.h"
+#include "archive/OpenedArchive.h"
 #include "support/TestArchives.h"
 #include "support/TestBundle.h"
 

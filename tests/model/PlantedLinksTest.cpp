@@ -4,11 +4,11 @@
 // still works on what it made.
 #include "AppModelFixture.h"
 #include "desktop/Defaults.h"
-#include "install/Checksum.h"
-#include "install/DeltaMaker.h"
+#include "bundle/Checksum.h"
+#include "delta/DeltaMaker.h"
 #include "install/Installer.h"
-#include "install/OpenedArchive.h"
-#include "install/PartialRelease.h"
+#include "archive/OpenedArchive.h"
+#include "download/PartialRelease.h"
 #include "support/TreeSnapshot.h"
 
 #include <QRandomGenerator>

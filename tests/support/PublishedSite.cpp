@@ -1,6 +1,6 @@
 #include "PublishedSite.h"
 
-#include "install/Checksum.h"
+#include "bundle/Checksum.h"
 #include "support/TestArchives.h"
 #include "support/TestBundle.h"
 #include "support/TestPki.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "install/BundleSeal.h"
-#include "install/TrustPolicy.h"
+#include "seal/BundleSeal.h"
+#include "seal/TrustPolicy.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,6 +1,6 @@
 #include "Pki.h"
 
-#include "install/OpenSsl.h"
+#include "seal/OpenSsl.h"
 
 #include <QDir>
 #include <QFile>

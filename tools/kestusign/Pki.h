@@ -1,6 +1,6 @@
 #pragma once
 
-#include "install/SigningError.h"
+#include "seal/SigningError.h"
 #include "platform/Result.h"
 
 #include <QByteArray>

@@ -3,9 +3,9 @@
 // work fails, 2 for a usage error; a failure is explained in one line.
 #include "Pki.h"
 
-#include "install/BundleSeal.h"
-#include "install/CodeSignature.h"
-#include "install/TrustPolicy.h"
+#include "seal/BundleSeal.h"
+#include "seal/CodeSignature.h"
+#include "seal/TrustPolicy.h"
 
 #include <QCoreApplication>
 #include <QDir>

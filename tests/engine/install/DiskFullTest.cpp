@@ -1,10 +1,10 @@
 // A full disk, on a small filesystem each test makes for itself: every step that
 // writes (the download, the unpacking, the staging copy) says that space ran out,
 // leaves nothing behind and keeps what was there.
-#include "install/Checksum.h"
-#include "install/Downloader.h"
+#include "bundle/Checksum.h"
+#include "download/Downloader.h"
 #include "install/Installer.h"
-#include "install/OpenedArchive.h"
+#include "archive/OpenedArchive.h"
 #include "platform/ErrorMessage.h"
 #include "support/SmallVolume.h"
 #include "support/TestArchives.h"

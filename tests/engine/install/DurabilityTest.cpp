@@ -4,8 +4,8 @@
 // exchange, and only then are success reported and the replaced copy removed. The
 // unpacked release is removed before the flush, so that the flush does not write it.
 // An update by patch reaches the disk in the same order.
-#include "install/Checksum.h"
-#include "install/DeltaMaker.h"
+#include "bundle/Checksum.h"
+#include "delta/DeltaMaker.h"
 #include "support/ScopedTemporaryFolder.h"
 #include "support/SystemCallTrace.h"
 #include "support/TestArchives.h"

@@ -6,9 +6,9 @@
 //   install_driver goback <kept version> <existing app> <keep folder>
 //   install_driver patch <patch> <from version> <version> <existing app>
 //   install_driver sweep <downloads> <folder> [<keep folder>]
-#include "install/Checksum.h"
+#include "bundle/Checksum.h"
 #include "install/DeltaUpdate.h"
-#include "install/Downloader.h"
+#include "download/Downloader.h"
 #include "install/Installer.h"
 #include "install/KeptVersions.h"
 #include "install/Leftovers.h"

@@ -1,5 +1,5 @@
-#include "install/Checksum.h"
-#include "install/CodeSignature.h"
+#include "bundle/Checksum.h"
+#include "seal/CodeSignature.h"
 #include "install/Installer.h"
 #include "platform/HeldFolder.h"
 #include "support/ScopedTemporaryFolder.h"

@@ -1,9 +1,9 @@
 // The publisher's patches: made from the earlier published versions, proven, listed,
 // left out when not worth it, and never replaced once published.
-#include "install/BundleTree.h"
-#include "install/Checksum.h"
-#include "install/DeltaApplier.h"
-#include "install/OpenedArchive.h"
+#include "delta/BundleTree.h"
+#include "bundle/Checksum.h"
+#include "delta/DeltaApplier.h"
+#include "archive/OpenedArchive.h"
 #include "platform/ErrorMessage.h"
 #include "publish/PublishedDeltas.h"
 #include "publish/PublishedIcon.h"

@@ -1,5 +1,5 @@
-#include "install/CatalogSignature.h"
-#include "install/Checksum.h"
+#include "seal/CatalogSignature.h"
+#include "bundle/Checksum.h"
 #include "platform/ErrorMessage.h"
 #include "publish/PublishedIcon.h"
 #include "publish/Publisher.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "DeltaError.h"
-#include "UnpackBounds.h"
+#include "archive/UnpackBounds.h"
 #include "platform/Result.h"
 
 #include <QString>

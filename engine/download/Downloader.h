@@ -1,6 +1,6 @@
 #pragma once
 
-#include "InstallError.h"
+#include "bundle/InstallError.h"
 #include "catalog/CatalogError.h"
 #include "platform/Cancellation.h"
 #include "platform/FileError.h"

@@ -1,4 +1,4 @@
-#include "install/Downloader.h"
+#include "download/Downloader.h"
 #include "platform/ErrorMessage.h"
 #include "support/SeededBytes.h"
 #include "support/TestServer.h"

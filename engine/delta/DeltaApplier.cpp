@@ -1,9 +1,9 @@
 #include "DeltaApplier.h"
 
 #include "DeltaFormat.h"
-#include "LinkContainment.h"
 #include "MappedFile.h"
-#include "StagedCopy.h"
+#include "bundle/LinkContainment.h"
+#include "bundle/StagedCopy.h"
 #include "platform/FileDescriptor.h"
 
 #include <QFile>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "InstallError.h"
 #include "TrustPolicy.h"
+#include "bundle/InstallError.h"
 #include "platform/Result.h"
 
 #include <QByteArrayView>

@@ -3,8 +3,8 @@
 // costs the server, and that "not modified" never pairs a catalog with a signature the
 // launcher did not check together.
 #include "catalog/CatalogStore.h"
-#include "install/BundleSeal.h"
-#include "install/CatalogSignature.h"
+#include "seal/BundleSeal.h"
+#include "seal/CatalogSignature.h"
 #include "platform/ErrorMessage.h"
 #include "publish/CatalogSwitch.h"
 #include "support/Eventually.h"

@@ -1,9 +1,9 @@
 #include "DeltaMaker.h"
 
 #include "BundleTree.h"
-#include "Checksum.h"
 #include "DeltaFormat.h"
 #include "MappedFile.h"
+#include "bundle/Checksum.h"
 
 #include <QFile>
 #include <QHash>

@@ -1,7 +1,7 @@
 // The trust policy's requirement texts, and the small requirement language they are
 // written in.
-#include "install/Requirement.h"
-#include "install/TrustPolicy.h"
+#include "seal/Requirement.h"
+#include "seal/TrustPolicy.h"
 
 #include <gtest/gtest.h>
 

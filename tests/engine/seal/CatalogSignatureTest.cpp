@@ -1,9 +1,9 @@
 // Signed catalogs against an HTTPS server: signatures made with the test PKI's real
 // keys, the serials and expiry the store holds them to, and what it keeps.
 #include "catalog/CatalogStore.h"
-#include "install/BundleSeal.h"
-#include "install/CatalogSignature.h"
-#include "install/TrustPolicy.h"
+#include "seal/BundleSeal.h"
+#include "seal/CatalogSignature.h"
+#include "seal/TrustPolicy.h"
 #include "platform/ErrorMessage.h"
 #include "support/HttpsSuite.h"
 #include "support/TestPki.h"

@@ -2,9 +2,9 @@
 
 #include "DiskImageListing.h"
 #include "ExecutableArchitectures.h"
-#include "LinkContainment.h"
 #include "UnpackBounds.h"
 #include "ZipArchive.h"
+#include "bundle/LinkContainment.h"
 #include "platform/FileTree.h"
 #include "platform/HeldFolder.h"
 #include "platform/Process.h"

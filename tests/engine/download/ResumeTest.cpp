@@ -1,8 +1,8 @@
 // Downloads that continue where an earlier attempt stopped: against a server of the
 // test's own that can drop the connection after so many bytes, ignore ranges or
 // change the file, and against nginx.
-#include "install/Downloader.h"
-#include "install/PartialRelease.h"
+#include "download/Downloader.h"
+#include "download/PartialRelease.h"
 #include "platform/ErrorMessage.h"
 #include "platform/HttpClient.h"
 #include "support/SeededBytes.h"

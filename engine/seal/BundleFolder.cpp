@@ -1,10 +1,10 @@
 #include "BundleFolder.h"
 
-#include "Checksum.h"
+#include "bundle/Checksum.h"
 #include "platform/FileDescriptor.h"
 
-#include "LinkContainment.h"
 #include "OpenSsl.h"
+#include "bundle/LinkContainment.h"
 
 #include <QFile>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "InstallError.h"
-#include "InstalledApp.h"
+#include "bundle/InstalledApp.h"
+#include "bundle/InstallError.h"
 #include "platform/FileError.h"
 #include "platform/HeldFolder.h"
 #include "platform/Result.h"

@@ -1,4 +1,4 @@
-#include "install/Checksum.h"
+#include "bundle/Checksum.h"
 
 #include <gtest/gtest.h>
 

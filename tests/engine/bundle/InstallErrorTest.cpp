@@ -1,5 +1,5 @@
 // The installation errors: their payloads and their Danish messages.
-#include "install/InstallError.h"
+#include "bundle/InstallError.h"
 
 #include <gtest/gtest.h>
 

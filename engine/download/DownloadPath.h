@@ -1,6 +1,6 @@
 #pragma once
 
-#include "InstallError.h"
+#include "bundle/InstallError.h"
 #include "catalog/Release.h"
 #include "platform/Result.h"
 

@@ -1,8 +1,8 @@
 // Checking app bundles' seals: real bundles on disk, sealed with real keys of a PKI made
 // at run time, then changed the ways a download or an attacker could change them.
 #include "Pki.h"
-#include "install/BundleSeal.h"
-#include "install/CodeSignature.h"
+#include "seal/BundleSeal.h"
+#include "seal/CodeSignature.h"
 #include "platform/PropertyList.h"
 #include "support/TestBundle.h"
 #include "support/TestPki.h"

@@ -1,4 +1,4 @@
-#include "install/DownloadPath.h"
+#include "download/DownloadPath.h"
 
 #include <gtest/gtest.h>
 
