@@ -2,6 +2,7 @@
 
 #include "FileTree.h"
 
+#include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
 
@@ -207,6 +208,19 @@ bool NoFollowFolder::replace(const QByteArray &name, const QByteArray &bytes, mo
     if (::renameat(m_fd.get(), temporary.constData(), m_fd.get(), name.constData()) != 0)
         return fail();
     return !durable || sync();
+}
+
+bool NoFollowFolder::replaceAt(const QString &path, const QByteArray &bytes, mode_t mode, bool durable)
+{
+    const qsizetype slash = path.lastIndexOf(u'/');
+    if (slash > 0)
+        QDir().mkpath(path.left(slash)); // a link there stays, and is refused below
+    const auto place = placeOf(path);
+    if (!place) {
+        errno = place.error();
+        return false;
+    }
+    return place->folder.replace(place->name, bytes, mode, durable);
 }
 
 std::optional<std::vector<NoFollowFolder::Entry>> NoFollowFolder::entries() const

@@ -73,6 +73,9 @@ public:
     // link included, is replaced, never written through; on failure the name keeps what
     // it had and no temporary file is left.
     bool replace(const QByteArray &name, const QByteArray &bytes, mode_t mode, bool durable) const;
+    // The same for the file `path`, in the folder holding it: made when missing (the
+    // folders above it too, as the caller's to trust), never written into when a link.
+    static bool replaceAt(const QString &path, const QByteArray &bytes, mode_t mode, bool durable);
 
     // Removes the entry `name`: a link or file is unlinked, a folder emptied from the
     // inside (each level opened as above, read-only folders opened up) and removed.

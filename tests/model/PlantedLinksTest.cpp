@@ -9,6 +9,7 @@
 #include "install/Installer.h"
 #include "install/OpenedArchive.h"
 #include "install/PartialRelease.h"
+#include "model/ModelPaths.h"
 #include "support/TreeSnapshot.h"
 
 #include <QRandomGenerator>
@@ -39,6 +40,7 @@ public:
     QString keepFolder() const { return scratch.filePath("data/dk.quorelmedia.kestulauncher/Tidligere"); }
     QString downloadsFolder() const { return downloads; }
     QString cacheFolder() const { return QFileInfo(downloads).path(); }
+    QString catalogCache() const { return cacheFolder() + '/' + ModelPaths::cacheNameFor(site.address(https)); }
     QString appsFolder() const { return apps(); }
     static QString loginItem() { return Defaults::configFolder() + "/autostart/dk.quorelmedia.kestulauncher.desktop"; }
     QString newestDigest() const { return newest; }
@@ -177,7 +179,7 @@ INSTANTIATE_TEST_SUITE_P(
         Planted{"partialDownloadToAFile",
                 [](const PlantedLinks &t) { return *PartialRelease::pathFor(t.downloadsFolder(), t.newestDigest()); },
                 true},
-        Planted{"cachedCatalogToAFile", [](const PlantedLinks &t) { return t.cacheFolder() + "/katalog.json"; }, true},
+        Planted{"cachedCatalogToAFile", [](const PlantedLinks &t) { return t.catalogCache(); }, true},
         Planted{"serialRecordToAFile",
                 [](const PlantedLinks &t) { return AppModel::serialRecord(t.downloadsFolder()); }, true},
         Planted{"loginItemToAFile", [](const PlantedLinks &) { return PlantedLinks::loginItem(); }, true}),
