@@ -15,6 +15,11 @@
 #include <QRandomGenerator>
 #include <QUuid>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <ctime>
+
 #include <functional>
 
 using namespace kestu;
@@ -119,6 +124,10 @@ TEST_P(PlantedLinks, NothingTheyPointAtChanges)
     const QString link = GetParam().at(*this);
     ASSERT_TRUE(QDir().mkpath(QFileInfo(link).path()));
     ASSERT_TRUE(QFile::link(GetParam().toFile ? secret : mine, link));
+    // Old enough for every sweep that leaves what is being made right now alone.
+    const timespec anHourAgo[2] = {{::time(nullptr) - 3600, 0}, {::time(nullptr) - 3600, 0}};
+    for (const QString &path : {link, mine, secret})
+        ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), anHourAgo, AT_SYMLINK_NOFOLLOW);
     const QStringList before = treeSnapshot(mine) + treeSnapshot(secret);
 
     AppModel &m = makeModel(site.address(https), true); // the start-up sweeps
@@ -161,6 +170,58 @@ TEST_P(PlantedLinks, NothingTheyPointAtChanges)
     EXPECT_EQ(treeSnapshot(mine) + treeSnapshot(secret), before);
 }
 
+// An applications folder that is a link is the user's own setup (the apps on a larger
+// disk): it is followed once and used, and stays a link.
+TEST_F(PlantedLinks, ALinkedApplicationsFolderIsUsedWhereItLeads)
+{
+    const QString bigger = scratch.filePath("Bigger/Applications");
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(bigger).path()));
+    ASSERT_TRUE(QDir().rename(apps(), bigger));
+    ASSERT_TRUE(QFile::link(bigger, apps()));
+
+    AppModel &m = makeModel(site.address(https), true);
+    ASSERT_TRUE(eventually([&] { return m.entry("foto") && m.entry("foto")->status == AppStatus::updateAvailable(); },
+                           30s));
+    m.update("foto"); // by patch
+    ASSERT_TRUE(waitIdle("foto"));
+    expectDone("update by patch");
+    const auto updated = InstalledApp::read(bigger + "/Foto.app");
+    ASSERT_TRUE(updated);
+    EXPECT_EQ(updated->version, "2.0");
+    EXPECT_EQ(QDir(bigger).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{"Foto.app"});
+    m.uninstall("foto");
+    expectDone("uninstall");
+    EXPECT_FALSE(QFileInfo::exists(bigger + "/Foto.app"));
+    EXPECT_TRUE(QFileInfo(apps()).isSymLink());
+    EXPECT_EQ(QFileInfo(apps()).symLinkTarget(), bigger);
+}
+
+// A link under an app's own name leads to a copy that is not the launcher's: it is not
+// shown as installed, an install never writes through it or removes it, and says why.
+TEST_F(PlantedLinks, ALinkUnderAnAppsNameIsNotTheApp)
+{
+    const QString mine = scratch.filePath("Mine/Foto.app");
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(mine).path()));
+    ASSERT_TRUE(QDir().rename(apps() + "/Foto.app", mine));
+    ASSERT_TRUE(QFile::link(mine, apps() + "/Foto.app"));
+    const QStringList before = treeSnapshot(scratch.filePath("Mine"));
+
+    AppModel &m = makeModel(site.address(https), true);
+    ASSERT_TRUE(eventually([&] { return m.entry("foto") && m.entry("foto")->status == AppStatus::available(); }, 30s))
+        << "not installed";
+    m.install("foto");
+    ASSERT_TRUE(waitIdle("foto"));
+    const auto failed = m.activity("foto");
+    ASSERT_TRUE(failed.has_value()) << "the install is refused";
+    EXPECT_TRUE(failed->message().contains(apps() + "/Foto.app")) << failed->message().toStdString();
+    EXPECT_TRUE(failed->message().contains("link")) << failed->message().toStdString();
+
+    EXPECT_TRUE(QFileInfo(apps() + "/Foto.app").isSymLink());
+    EXPECT_EQ(QFileInfo(apps() + "/Foto.app").symLinkTarget(), mine);
+    EXPECT_EQ(treeSnapshot(scratch.filePath("Mine")), before);
+    EXPECT_EQ(QDir(apps()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{"Foto.app"});
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Table, PlantedLinks,
     ::testing::Values(
@@ -173,6 +234,16 @@ INSTANTIATE_TEST_SUITE_P(
         Planted{"stagingFolderToAFolder",
                 [](const PlantedLinks &t) { return PlantedLinks::fresh(t.appsFolder() + "/.kestulauncher-stage-"); },
                 false},
+        Planted{"unpackFolderToAFolder",
+                [](const PlantedLinks &) {
+                    return PlantedLinks::fresh(QDir::tempPath() + '/' + OpenedArchive::folderPrefix);
+                },
+                false},
+        Planted{"unpackFolderToAFile",
+                [](const PlantedLinks &) {
+                    return PlantedLinks::fresh(QDir::tempPath() + '/' + OpenedArchive::folderPrefix);
+                },
+                true},
         Planted{"downloadFolderToAFolder",
                 [](const PlantedLinks &t) { return PlantedLinks::fresh(t.downloadsFolder() + "/.kestulauncher-hent-"); },
                 false},
