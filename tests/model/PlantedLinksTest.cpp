@@ -40,6 +40,11 @@ struct Planted {
     bool toFile; // else to a folder
 };
 
+void PrintTo(const Planted &planted, std::ostream *out)
+{
+    *out << planted.name;
+}
+
 class PlantedLinks : public AppModelTest, public ::testing::WithParamInterface<Planted> {
 public:
     QString keepFolder() const { return scratch.filePath("data/dk.quorelmedia.kestulauncher/Tidligere"); }
@@ -122,6 +127,8 @@ TEST_P(PlantedLinks, NothingTheyPointAtChanges)
     const QString secret = scratch.filePath("secret.txt");
     write(secret, "secret\n");
     const QString link = GetParam().at(*this);
+    if (const QFileInfo there(link); there.isDir() && !there.isSymLink())
+        ASSERT_TRUE(QDir(link).removeRecursively()); // made by an earlier start
     ASSERT_TRUE(QDir().mkpath(QFileInfo(link).path()));
     ASSERT_TRUE(QFile::link(GetParam().toFile ? secret : mine, link));
     // Old enough for every sweep that leaves what is being made right now alone.
@@ -167,7 +174,7 @@ TEST_P(PlantedLinks, NothingTheyPointAtChanges)
     makeModel(site.address(https), true); // and once more at the next start
     model.reset();
 
-    EXPECT_EQ(treeSnapshot(mine) + treeSnapshot(secret), before);
+    EXPECT_EQ((treeSnapshot(mine) + treeSnapshot(secret)).join('\n').toStdString(), before.join('\n').toStdString());
 }
 
 // An applications folder that is a link is the user's own setup (the apps on a larger
@@ -225,6 +232,10 @@ TEST_F(PlantedLinks, ALinkUnderAnAppsNameIsNotTheApp)
 INSTANTIATE_TEST_SUITE_P(
     Table, PlantedLinks,
     ::testing::Values(
+        Planted{"cacheFolderToAFolder", [](const PlantedLinks &t) { return t.cacheFolder(); }, false},
+        Planted{"downloadsToAFolder", [](const PlantedLinks &t) { return t.downloadsFolder(); }, false},
+        Planted{"stateFolderToAFolder", [](const PlantedLinks &t) { return QFileInfo(t.keepFolder()).path(); },
+                false},
         Planted{"keepFolderToAFolder", [](const PlantedLinks &t) { return t.keepFolder(); }, false},
         Planted{"keepFolderToAFile", [](const PlantedLinks &t) { return t.keepFolder(); }, true},
         Planted{"appsKeepFolderToAFolder",
