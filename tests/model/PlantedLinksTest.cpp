@@ -229,6 +229,36 @@ TEST_F(PlantedLinks, ALinkUnderAnAppsNameIsNotTheApp)
     EXPECT_EQ(QDir(apps()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{"Foto.app"});
 }
 
+// The cache and data folders themselves may be links (the user's home on another disk):
+// followed, and the launcher's own folders made where they lead.
+TEST_F(PlantedLinks, LinkedCacheAndDataFoldersAreUsedWhereTheyLead)
+{
+    const QString elsewhere = scratch.filePath("Elsewhere");
+    for (const QString name : {"cache", "data"}) {
+        ASSERT_TRUE(QDir().mkpath(elsewhere));
+        if (QFileInfo::exists(scratch.filePath(name)))
+            ASSERT_TRUE(QDir().rename(scratch.filePath(name), elsewhere + '/' + name));
+        else
+            ASSERT_TRUE(QDir().mkpath(elsewhere + '/' + name));
+        ASSERT_TRUE(QFile::link(elsewhere + '/' + name, scratch.filePath(name)));
+    }
+
+    AppModel &m = makeModel(site.address(https), true);
+    ASSERT_TRUE(eventually([&] { return m.entry("foto") && m.entry("foto")->status == AppStatus::updateAvailable(); },
+                           30s));
+    m.update("foto"); // by patch
+    ASSERT_TRUE(waitIdle("foto"));
+    expectDone("update by patch");
+    EXPECT_TRUE(m.keptVersion("foto"));
+    EXPECT_TRUE(QFileInfo(elsewhere + "/data/dk.quorelmedia.kestulauncher/Tidligere/dk.quorelmedia.foto/1.0/Foto.app")
+                    .isDir());
+    EXPECT_TRUE(QFileInfo(elsewhere + "/cache/dk.quorelmedia.kestulauncher/"
+                          + ModelPaths::cacheNameFor(site.address(https)))
+                    .isFile());
+    EXPECT_TRUE(QFileInfo(scratch.filePath("cache")).isSymLink());
+    EXPECT_TRUE(QFileInfo(scratch.filePath("data")).isSymLink());
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Table, PlantedLinks,
     ::testing::Values(
