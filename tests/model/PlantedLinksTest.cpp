@@ -104,6 +104,16 @@ protected:
         EXPECT_FALSE(model->activity("foto").has_value())
             << what << ": " << model->activity("foto")->message().toStdString();
     }
+    // A new model's first check, and the update by patch it offers.
+    void updateByPatch()
+    {
+        AppModel &m = makeModel(site.address(https), true);
+        ASSERT_TRUE(eventually(
+            [&] { return m.entry("foto") && m.entry("foto")->status == AppStatus::updateAvailable(); }, 30s));
+        m.update("foto");
+        ASSERT_TRUE(waitIdle("foto"));
+        expectDone("update by patch");
+    }
 
     QString downloads;
     QString newest;
@@ -186,12 +196,8 @@ TEST_F(PlantedLinks, ALinkedApplicationsFolderIsUsedWhereItLeads)
     ASSERT_TRUE(QDir().rename(apps(), bigger));
     ASSERT_TRUE(QFile::link(bigger, apps()));
 
-    AppModel &m = makeModel(site.address(https), true);
-    ASSERT_TRUE(eventually([&] { return m.entry("foto") && m.entry("foto")->status == AppStatus::updateAvailable(); },
-                           30s));
-    m.update("foto"); // by patch
-    ASSERT_TRUE(waitIdle("foto"));
-    expectDone("update by patch");
+    ASSERT_NO_FATAL_FAILURE(updateByPatch());
+    AppModel &m = *model;
     const auto updated = InstalledApp::read(bigger + "/Foto.app");
     ASSERT_TRUE(updated);
     EXPECT_EQ(updated->version, "2.0");
@@ -243,12 +249,8 @@ TEST_F(PlantedLinks, LinkedCacheAndDataFoldersAreUsedWhereTheyLead)
         ASSERT_TRUE(QFile::link(elsewhere + '/' + name, scratch.filePath(name)));
     }
 
-    AppModel &m = makeModel(site.address(https), true);
-    ASSERT_TRUE(eventually([&] { return m.entry("foto") && m.entry("foto")->status == AppStatus::updateAvailable(); },
-                           30s));
-    m.update("foto"); // by patch
-    ASSERT_TRUE(waitIdle("foto"));
-    expectDone("update by patch");
+    ASSERT_NO_FATAL_FAILURE(updateByPatch());
+    AppModel &m = *model;
     EXPECT_TRUE(m.keptVersion("foto"));
     EXPECT_TRUE(QFileInfo(elsewhere + "/data/dk.quorelmedia.kestulauncher/Tidligere/dk.quorelmedia.foto/1.0/Foto.app")
                     .isDir());
