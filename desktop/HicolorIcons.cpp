@@ -175,8 +175,8 @@ bool HicolorIcons::isCurrent(const QString &id, const QString &iconFile) const
 void HicolorIcons::touch() const
 {
     // Only the theme's own folder: a link there leads to a folder that is not the menu's.
-    if (const auto theme = PublicFile::folder(m_data, QStringLiteral("icons/hicolor"), false); theme && theme->isOpen())
-        ::futimens(theme->get(), nullptr);
+    if (const auto theme = PublicFile::folder(m_data, QStringLiteral("icons/hicolor"), false); theme && *theme)
+        ::futimens((*theme)->fd(), nullptr);
 }
 
 } // namespace kestu

@@ -193,9 +193,9 @@ void MenuEntries::reconcile(const QList<App> &apps)
         warn(QString(), applications.error());
         return;
     }
-    if (!applications->isOpen())
+    if (!*applications)
         return;
-    for (const QByteArray &native : FileTree::namesIn(applications->get()).value_or(std::vector<QByteArray>())) {
+    for (const QByteArray &native : FileTree::namesIn((*applications)->fd()).value_or(std::vector<QByteArray>())) {
         const QString name = QFile::decodeName(native);
         const QString id = name.chopped(std::min(name.size(), suffix.size()));
         const QString path = folder() + u'/' + name;

@@ -4,7 +4,7 @@
 #include "desktop/MainBundle.h"
 #include "desktop/PublicFile.h"
 #include "platform/FileDescriptor.h"
-#include "platform/PlainFiles.h"
+#include "platform/NoFollowFolder.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -37,7 +37,7 @@ std::optional<QByteArray> contents(const QString &path, qint64 limit)
     struct stat info {};
     if (::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode))
         return std::nullopt;
-    return PlainFiles::readAll(file.get(), limit);
+    return NoFollowFolder::readAll(file.get(), limit);
 }
 
 // Whether the file holds the marker in its main group.

@@ -1,7 +1,5 @@
 #include "PublicFile.h"
 
-#include "platform/PlainFiles.h"
-
 #include <QDir>
 #include <QFile>
 #include <QStringList>
@@ -26,9 +24,10 @@ DesktopEntryError failed(const QString &path, int error)
     return error == ELOOP ? DesktopEntryError::linked(path) : DesktopEntryError::cannotWrite(path, reasonOf(error));
 }
 
-// The folder holding `relative`, and the last name.
+// The folder holding `relative`, and the last name; no folder when a level is missing
+// and nothing was to be made.
 struct Place {
-    FileDescriptor folder;
+    std::optional<NoFollowFolder> folder;
     QByteArray name;
     QString path;
 };
@@ -44,25 +43,26 @@ Result<Place, DesktopEntryError> placeOf(const QString &root, const QString &rel
 
 } // namespace
 
-Result<FileDescriptor, DesktopEntryError> folder(const QString &root, const QString &relative, bool make)
+Result<std::optional<NoFollowFolder>, DesktopEntryError> folder(const QString &root, const QString &relative,
+                                                                bool make)
 {
+    using Found = Result<std::optional<NoFollowFolder>, DesktopEntryError>;
     if (make && !QDir().mkpath(root))
         return DesktopEntryError::cannotWrite(root, QStringLiteral("the folder cannot be made"));
-    FileDescriptor at(::open(QFile::encodeName(root).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!at.isOpen())
-        return !make && errno == ENOENT ? Result<FileDescriptor, DesktopEntryError>(FileDescriptor())
-                                        : Result<FileDescriptor, DesktopEntryError>(failed(root, errno));
-    QString path = root;
+    auto at = NoFollowFolder::openChosen(root);
+    if (!at)
+        return !make && at.error() == ENOENT ? Found(std::optional<NoFollowFolder>()) : Found(failed(root, at.error()));
     for (const QString &level : relative.split(u'/', Qt::SkipEmptyParts)) {
-        path += u'/' + level;
-        at = PlainFiles::openFolder(at.get(), QFile::encodeName(level), make ? std::optional<mode_t>(0777) : std::nullopt);
-        if (!at.isOpen()) {
-            if (!make && errno == ENOENT)
-                return FileDescriptor();
-            return failed(path, errno);
+        const QByteArray name = QFile::encodeName(level);
+        auto next = make ? at->childOrMake(name, 0777) : at->child(name);
+        if (!next) {
+            if (!make && next.error() == ENOENT)
+                return Found(std::optional<NoFollowFolder>());
+            return failed(at->pathOf(name), next.error());
         }
+        at = std::move(next);
     }
-    return at;
+    return Found(std::optional<NoFollowFolder>(std::move(at).value()));
 }
 
 Result<void, DesktopEntryError> write(const QString &root, const QString &relative, const QByteArray &bytes)
@@ -70,7 +70,7 @@ Result<void, DesktopEntryError> write(const QString &root, const QString &relati
     auto place = placeOf(root, relative, true);
     if (!place)
         return place.error();
-    if (!PlainFiles::replace(place->folder.get(), place->name, bytes, 0644, true))
+    if (!place->folder->replace(place->name, bytes, 0644, true))
         return DesktopEntryError::cannotWrite(place->path, reasonOf(errno));
     return {};
 }
@@ -80,9 +80,9 @@ Result<void, DesktopEntryError> remove(const QString &root, const QString &relat
     auto place = placeOf(root, relative, false);
     if (!place)
         return place.error();
-    if (!place->folder.isOpen())
+    if (!place->folder)
         return {};
-    if (::unlinkat(place->folder.get(), place->name.constData(), 0) != 0 && errno != ENOENT)
+    if (::unlinkat(place->folder->fd(), place->name.constData(), 0) != 0 && errno != ENOENT)
         return DesktopEntryError::cannotWrite(place->path, reasonOf(errno));
     return {};
 }

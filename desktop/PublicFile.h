@@ -1,11 +1,13 @@
 #pragma once
 
 #include "DesktopEntryError.h"
-#include "platform/FileDescriptor.h"
+#include "platform/NoFollowFolder.h"
 #include "platform/Result.h"
 
 #include <QByteArray>
 #include <QString>
+
+#include <optional>
 
 // Files the desktop reads (menu entries, icons) under the user's data folder. The
 // data folder itself is the user's choice and is followed; every level below it
@@ -14,9 +16,10 @@
 namespace kestu::PublicFile {
 
 // The folder `relative` ("/"-separated) below `root`, made when missing and `make`
-// (each level with the umask's mode). Without `make`, a missing level gives a closed
-// descriptor and no error.
-Result<FileDescriptor, DesktopEntryError> folder(const QString &root, const QString &relative, bool make);
+// (each level with the umask's mode). Without `make`, a missing level gives nothing
+// and no error.
+Result<std::optional<NoFollowFolder>, DesktopEntryError> folder(const QString &root, const QString &relative,
+                                                                bool make);
 
 // Writes the file `relative` below `root` in one step (the old file or none until the
 // new one is whole), mode 0644 whatever the umask, its folders made when missing. A

@@ -562,6 +562,10 @@
         <source>Appen er ikke signeret af QuorelApps og notariseret. Den er ikke installeret.</source>
         <translation>The app is not signed by QuorelApps and notarised. It has not been installed.</translation>
     </message>
+    <message>
+        <source>%1 er et symbolsk link, ikke appen selv. Det følges og fjernes ikke, så appen er ikke installeret; flyt linket væk for at installere den.</source>
+        <translation>%1 is a symbolic link, not the app itself. It is neither followed nor removed, so the app is not installed; move the link away to install it.</translation>
+    </message>
 </context>
 <context>
     <name>ListArea</name>

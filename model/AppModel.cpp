@@ -48,6 +48,23 @@ QList<MenuEntries::App> menuApps(const std::optional<Catalog> &catalog, const QM
     return apps;
 }
 
+// The keep folder, when the launcher's own folder in the data folder is no link: that
+// one is the launcher's to make, and nothing is kept through a link there. The data
+// folder itself may be one (the user's home on another disk): it is resolved once.
+std::optional<QString> keepFolder()
+{
+    const QFileInfo root(KeptVersions::standardRoot());
+    const QFileInfo own(root.path());
+    if (own.isSymLink()) {
+        qWarning().noquote() << QStringLiteral("The folder %1 is a symbolic link, which is not followed; no earlier "
+                                               "versions are kept or removed there")
+                                    .arg(own.filePath());
+        return std::nullopt;
+    }
+    const QString data = QFileInfo(own.path()).canonicalFilePath();
+    return data.isEmpty() ? root.filePath() : data + u'/' + own.fileName() + u'/' + root.fileName();
+}
+
 } // namespace
 
 AppModel::AppModel(AppSettings &settings, std::optional<QUrl> address, std::optional<QStringList> directories,
@@ -66,11 +83,18 @@ AppModel::AppModel(AppSettings &settings, std::optional<QUrl> address, std::opti
     m_unusableAddress = paths.unusableAddress;
     m_directories = paths.directories;
     m_system = SystemVersion::current();
-    if (m_usersOwnFolders) {
+    // The launcher's own folder in the cache folder is its to make: one that is a link
+    // is not followed, and this run keeps its catalog and downloads apart as below.
+    const QString ownCache = QFileInfo(paths.downloads).path();
+    const bool cacheLinked = m_usersOwnFolders && QFileInfo(ownCache).isSymLink();
+    if (cacheLinked)
+        qWarning().noquote() << QStringLiteral("The cache folder %1 is a symbolic link, which is not followed; the "
+                                               "catalog and downloads are kept in a temporary folder this time")
+                                    .arg(ownCache);
+    if (m_usersOwnFolders && !cacheLinked) {
         m_store = CatalogStore(paths.address, paths.catalogCache);
         CatalogSignature::guard(m_store, TrustAnchors::kestu(), serialRecord(paths.downloads));
         m_downloads = paths.downloads;
-        m_kept = std::make_unique<KeptCopies>(KeptVersions::standardRoot());
     } else {
         // A run over other folders (the self-test, the pictures, a window on another
         // folder) leaves the user's cache, partial downloads, validators, serials and
@@ -85,8 +109,8 @@ AppModel::AppModel(AppSettings &settings, std::optional<QUrl> address, std::opti
         CatalogSignature::guard(m_store, TrustAnchors::kestu(), serialRecord(paths.downloads),
                                 CatalogStore::RecordUse::readOnly);
         m_downloads = folder.isEmpty() ? QString() : folder + QStringLiteral("/Hentet");
-        m_kept = std::make_unique<KeptCopies>(std::nullopt);
     }
+    m_kept = std::make_unique<KeptCopies>(m_usersOwnFolders ? keepFolder() : std::nullopt);
     m_refresh = std::make_unique<CatalogRefresh>(*this);
     m_announcer = std::make_unique<UpdateAnnouncer>(*this);
     m_operations = std::make_unique<Operations>(*this);

@@ -8,6 +8,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 #include <unistd.h>
@@ -42,6 +43,10 @@ ModelPaths ModelPaths::resolve(const Defaults &defaults, const QString &bundleID
     QString caches = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
     if (caches.isEmpty())
         caches = QDir::tempPath();
+    // The user may have put the cache folder elsewhere with a link: resolved once. The
+    // launcher's own folder in it is never followed (see AppModel).
+    if (const QString resolved = QFileInfo(caches).canonicalFilePath(); !resolved.isEmpty())
+        caches = resolved;
     const QString cacheFolder = caches + u'/' + bundleID;
 
     ModelPaths paths;

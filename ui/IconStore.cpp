@@ -2,6 +2,7 @@
 
 #include "platform/FileName.h"
 #include "platform/HttpClient.h"
+#include "platform/NoFollowFolder.h"
 #include "platform/PoolWork.h"
 #include "platform/SmallFile.h"
 #include "desktop/MainBundle.h"
@@ -12,7 +13,6 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QMutexLocker>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 namespace kestu {
@@ -203,16 +203,14 @@ void IconStore::download(const QString &id, const QUrl &url)
     // continuation twice when the job ends while it is being attached, and the second
     // run crashes. The store outlives its jobs (its destructor waits for the pool); a
     // result still waiting when it goes goes with it.
-    runInPool(m_pool, [this, id, url, cancel, file, folder = m_folder] {
+    runInPool(m_pool, [this, id, url, cancel, file] {
         Download done{id, file, std::nullopt};
         if (const std::optional<Fetched> fetched = fetch(url, *cancel)) {
             bool cached = false;
             if (file) {
-                // A failure here only means the next run downloads again.
-                QDir().mkpath(folder);
-                QSaveFile cache(*file);
-                cached = cache.open(QIODevice::WriteOnly) && cache.write(fetched->bytes) == fetched->bytes.size()
-                      && cache.commit();
+                // A failure here only means the next run downloads again. A link in the
+                // icon's place, or a linked cache folder, is not ours: never written through.
+                cached = NoFollowFolder::replaceAt(*file, fetched->bytes, 0600, true);
             }
             done.fetched = std::pair{fetched->image, cached};
         }

@@ -20,6 +20,7 @@ const char *InstallError::name(Kind kind)
     case Kind::unusableName: return "unusableName";
     case Kind::tooLarge: return "tooLarge";
     case Kind::noSpace: return "noSpace";
+    case Kind::linkedTarget: return "linkedTarget";
     }
     Q_UNREACHABLE();
 }
@@ -67,6 +68,11 @@ QString InstallError::message() const
     case Kind::noSpace:
         return QCoreApplication::translate("InstallError",
                                            "Der er ikke plads nok på disken til appen (%1). Gør plads, og prøv igen.")
+            .arg(m_first);
+    case Kind::linkedTarget:
+        return QCoreApplication::translate("InstallError",
+                                           "%1 er et symbolsk link, ikke appen selv. Det følges og fjernes ikke, så "
+                                           "appen er ikke installeret; flyt linket væk for at installere den.")
             .arg(m_first);
     }
     Q_UNREACHABLE();

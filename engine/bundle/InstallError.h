@@ -22,6 +22,7 @@ public:
         unusableName,
         tooLarge,
         noSpace,
+        linkedTarget,
     };
 
     static InstallError cannotOpen(const QString &fileName) { return {Kind::cannotOpen, fileName, {}}; }
@@ -46,6 +47,8 @@ public:
     static InstallError tooLarge(const QString &fileName) { return {Kind::tooLarge, fileName, {}}; }
     // Not enough free space in `folder` to unpack or copy the app.
     static InstallError noSpace(const QString &folder) { return {Kind::noSpace, folder, {}}; }
+    // A link under the name the app would be installed as: someone else's, not the app.
+    static InstallError linkedTarget(const QString &path) { return {Kind::linkedTarget, path, {}}; }
 
     Kind kind() const { return m_kind; }
     // The payloads; each is empty for the other cases.
@@ -59,8 +62,10 @@ public:
     QString detail() const { return payload(Kind::damaged); }
     QString path() const
     {
-        return m_kind == Kind::cannotWrite || m_kind == Kind::linkOutside || m_kind == Kind::noSpace ? m_first
-                                                                                                     : QString();
+        return m_kind == Kind::cannotWrite || m_kind == Kind::linkOutside || m_kind == Kind::noSpace
+                || m_kind == Kind::linkedTarget
+            ? m_first
+            : QString();
     }
     QString unusable() const { return payload(Kind::unusableName); }
 

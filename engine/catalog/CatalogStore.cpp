@@ -1,17 +1,16 @@
 #include "CatalogStore.h"
 
 #include "platform/HttpClient.h"
+#include "platform/NoFollowFolder.h"
 #include "platform/UrlText.h"
 
 #include <QDir>
+#include <QDebug>
 #include <QFile>
-#include <QFileInfo>
-#include <QSaveFile>
 
 #include <pwd.h>
 
 #include <cerrno>
-#include <cstdio>
 
 namespace kestu {
 
@@ -325,35 +324,19 @@ void CatalogStore::record(qint64 serial) const
         }
     }
     lines += QByteArray::number(serial) + '\t' + address + '\n';
-    QDir().mkpath(QFileInfo(m_record).absolutePath());
-    QSaveFile file(m_record);
-    if (file.open(QIODevice::WriteOnly)) {
-        file.write(lines);
-        file.commit();
-    }
+    NoFollowFolder::replaceAt(m_record, lines, 0600, true);
 }
 
 void CatalogStore::store(const QByteArray &bytes) const
 {
-    // Failures are ignored: the fetch has succeeded whether or not the copy is kept.
-    QDir().mkpath(QFileInfo(m_cache).absolutePath());
-    if (m_kind == CacheFile::throwAway) {
-        // Still never half-written for a reader, but not worth a flush to disk.
-        const QString part = m_cache + QStringLiteral(".part");
-        QFile file(part);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            return;
-        const bool written = file.write(bytes) == bytes.size() && file.flush();
-        file.close();
-        if (!written || ::rename(QFile::encodeName(part).constData(), QFile::encodeName(m_cache).constData()) != 0)
-            QFile::remove(part);
-        return;
-    }
-    QSaveFile file(m_cache);
-    if (!file.open(QIODevice::WriteOnly))
-        return;
-    file.write(bytes);
-    file.commit();
+    // Failures are ignored: the fetch has succeeded whether or not the copy is kept. A
+    // throw-away cache is still never half-written for a reader, but not worth a flush
+    // to disk. A link in the cache's place, or a linked cache folder, is not ours: it is
+    // replaced, or not written into, never written through.
+    if (!NoFollowFolder::replaceAt(m_cache, bytes, 0600, m_kind == CacheFile::lasting) && errno == ELOOP)
+        qWarning().noquote() << QStringLiteral("The cache folder of %1 is a symbolic link, which is not followed; "
+                                               "the catalog is not kept there")
+                                    .arg(m_cache);
 }
 
 std::optional<Catalog> CatalogStore::cached() const

@@ -1,12 +1,11 @@
 #include "CatalogValidator.h"
 
+#include "platform/NoFollowFolder.h"
+
 #include <QCryptographicHash>
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 
 namespace kestu {
 
@@ -99,14 +98,8 @@ bool CatalogValidator::write(const QString &file) const
         object.insert(QStringLiteral("signatureEtag"), QString::fromLatin1(signatureEtag));
         object.insert(QStringLiteral("signatureLastModified"), QString::fromLatin1(signatureLastModified));
     }
-    QDir().mkpath(QFileInfo(file).absolutePath());
-    QSaveFile out(file);
-    out.setDirectWriteFallback(false);
-    if (!out.open(QIODevice::WriteOnly))
-        return false;
-    out.write(QJsonDocument(object).toJson(QJsonDocument::Compact));
-    return out.commit(); // flushed to disk before its rename
-
+    // On the disk before its rename; a link in its place is replaced, never written through.
+    return NoFollowFolder::replaceAt(file, QJsonDocument(object).toJson(QJsonDocument::Compact), 0600, true);
 }
 
 } // namespace kestu

@@ -35,7 +35,9 @@ QMap<QString, InstalledApp> scan(const QStringList &folders)
         std::stable_sort(entries.begin(), entries.end(),
                          [](const Entry &a, const Entry &b) { return a.key < b.key; });
         for (const Entry &entry : entries) {
-            if (QFileInfo(entry.path).suffix() != u"app")
+            // A link under an app's name leads to a copy that is not installed here.
+            const QFileInfo info(entry.path);
+            if (info.suffix() != u"app" || info.isSymLink())
                 continue;
             auto app = InstalledApp::read(entry.path);
             if (app && !apps.contains(app->bundleID))

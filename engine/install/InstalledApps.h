@@ -13,7 +13,8 @@ QStringList standardDirectories();
 
 // The apps directly inside the folders, one per bundle identifier: the first copy
 // found wins, folders in the order given and entries within a folder in code-point
-// order of their paths. Hidden entries and folders that cannot be listed are skipped.
+// order of their paths. Hidden entries, links and folders that cannot be listed are
+// skipped.
 QMap<QString, InstalledApp> scan(const QStringList &folders);
 
 // Where new apps go: "/Applications" when this user may write there, else the

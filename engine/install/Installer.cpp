@@ -48,6 +48,9 @@ Result<InstalledApp, Installer::Failure> Installer::install(const QString &archi
     const QString target =
         existing ? *existing : QDir(directory).filePath(QFileInfo(source.app().url).fileName());
     const QString parent = QFileInfo(target).absolutePath();
+    // A link under the app's name is not the app: never exchanged for it or removed.
+    if (QFileInfo(target).isSymLink())
+        return InstallError::linkedTarget(target);
     {
         if (!QDir().mkpath(parent))
             return InstallError::cannotWrite(parent);

@@ -3,12 +3,8 @@
 #include "GzipText.h"
 
 #include "platform/FileDescriptor.h"
-#include "platform/FileTree.h"
-#include "platform/PlainFiles.h"
+#include "platform/NoFollowFolder.h"
 
-#include <QFile>
-
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -28,14 +24,12 @@ constexpr const char *signatureName = "katalog.json.sig";
 // it changes with the pair, so a server never sends one generation's copy for another's.
 constexpr const char *compressedName = "katalog.json.gz";
 
-// An open folder, with its path for messages.
-struct Folder {
-    FileDescriptor fd;
-    QString path;
+using Folder = NoFollowFolder;
 
-    QString at(const QByteArray &name) const { return path + u'/' + QFile::decodeName(name); }
-    FileError failed(const QByteArray &name, int error) const { return FileError::fromErrno(at(name), error); }
-};
+FileError failed(const Folder &folder, const QByteArray &name, int error)
+{
+    return FileError::fromErrno(folder.pathOf(name), error);
+}
 
 struct Generation {
     QByteArray name;
@@ -59,19 +53,20 @@ bool isGeneration(const QByteArray &name)
     return true;
 }
 
+// The publication folder is the publisher's choice, a link to it included; nothing
+// below it is followed.
 Result<Folder, FileError> openFolder(const Folder *parent, const QString &path, const QByteArray &name)
 {
-    const int fd = parent ? ::openat(parent->fd.get(), name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)
-                          : ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return FileError::fromErrno(path, errno);
-    return Folder{FileDescriptor(fd), path};
+    auto opened = parent ? parent->child(name) : Folder::openChosen(path);
+    if (!opened)
+        return FileError::fromErrno(path, opened.error());
+    return std::move(opened).value();
 }
 
 Result<void, FileError> sync(const Folder &folder)
 {
-    if (::fsync(folder.fd.get()) != 0)
-        return FileError::fromErrno(folder.path, errno);
+    if (!folder.sync())
+        return FileError::fromErrno(folder.path(), errno);
     return {};
 }
 
@@ -79,14 +74,14 @@ Result<void, FileError> sync(const Folder &folder)
 bool present(const Folder &folder, const QByteArray &name)
 {
     struct stat st {};
-    return ::fstatat(folder.fd.get(), name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+    return ::fstatat(folder.fd(), name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
 // The text of the link `name`; empty when it is not a link.
 QByteArray linkText(const Folder &folder, const QByteArray &name)
 {
     char text[4096];
-    const ssize_t length = ::readlinkat(folder.fd.get(), name.constData(), text, sizeof text);
+    const ssize_t length = ::readlinkat(folder.fd(), name.constData(), text, sizeof text);
     return length > 0 ? QByteArray(text, length) : QByteArray();
 }
 
@@ -99,21 +94,21 @@ using Read = Result<std::optional<QByteArray>, Failure>;
 Failure refusal(const Folder &folder, const QByteArray &name, int error)
 {
     if (error == ELOOP)
-        return PublishError::linked(folder.at(name));
+        return PublishError::linked(folder.pathOf(name));
     if (error == EINVAL)
-        return FileError(folder.at(name), QStringLiteral("ikke en almindelig fil"));
-    return folder.failed(name, error);
+        return FileError(folder.pathOf(name), QStringLiteral("ikke en almindelig fil"));
+    return failed(folder, name, error);
 }
 
 // The regular file `name` of `folder`; nothing when there is none.
 Read readFile(const Folder &folder, const QByteArray &name)
 {
-    const FileDescriptor in = PlainFiles::openFile(folder.fd.get(), name);
+    const FileDescriptor in = folder.openFile(name);
     if (!in.isOpen())
         return errno == ENOENT ? Read(std::optional<QByteArray>()) : Read(refusal(folder, name, errno));
-    auto bytes = PlainFiles::readAll(in.get(), largestPublic);
+    auto bytes = Folder::readAll(in.get(), largestPublic);
     if (!bytes)
-        return folder.failed(name, errno);
+        return failed(folder, name, errno);
     return std::optional<QByteArray>(std::move(*bytes));
 }
 
@@ -121,31 +116,32 @@ Read readFile(const Folder &folder, const QByteArray &name)
 Result<std::optional<Generation>, Failure> currentGeneration(const Folder &generations)
 {
     using Current = Result<std::optional<Generation>, Failure>;
-    switch (PlainFiles::kindAt(generations.fd.get(), currentLink)) {
-    case PlainFiles::Kind::missing: return Current(std::optional<Generation>());
-    case PlainFiles::Kind::link: break;
+    switch (generations.typeOf(currentLink)) {
+    case Folder::Entry::Type::missing: return Current(std::optional<Generation>());
+    case Folder::Entry::Type::link: break;
     default: return Current(refusal(generations, currentLink, EINVAL));
     }
     const QByteArray name = linkText(generations, currentLink);
     if (!isGeneration(name))
-        return Current(PublishError::linked(generations.at(currentLink)));
-    FileDescriptor fd = PlainFiles::openFolder(generations.fd.get(), name);
-    if (!fd.isOpen())
-        return errno == ENOENT ? Current(std::optional<Generation>()) : Current(refusal(generations, name, errno));
-    return Current(std::optional<Generation>(Generation{name, Folder{std::move(fd), generations.at(name)}}));
+        return Current(PublishError::linked(generations.pathOf(currentLink)));
+    auto opened = generations.child(name);
+    if (!opened)
+        return opened.error() == ENOENT ? Current(std::optional<Generation>())
+                                        : Current(refusal(generations, name, opened.error()));
+    return Current(std::optional<Generation>(Generation{name, std::move(opened).value()}));
 }
 
 // What a reader gets under the public name `name`: a plain file as it is, or through
 // our link the current generation's file. Any other link is refused, not followed.
 Read readPublic(const Folder &folder, const Folder *generations, const QByteArray &name)
 {
-    switch (PlainFiles::kindAt(folder.fd.get(), name)) {
-    case PlainFiles::Kind::missing: return std::optional<QByteArray>();
-    case PlainFiles::Kind::link: break;
+    switch (folder.typeOf(name)) {
+    case Folder::Entry::Type::missing: return std::optional<QByteArray>();
+    case Folder::Entry::Type::link: break;
     default: return readFile(folder, name);
     }
     if (linkText(folder, name) != publicTarget(name))
-        return PublishError::linked(folder.at(name));
+        return PublishError::linked(folder.pathOf(name));
     if (!generations)
         return std::optional<QByteArray>(); // ours, but leading nowhere yet
     auto current = currentGeneration(*generations);
@@ -161,9 +157,9 @@ Read readPublic(const Folder &folder, const Folder *generations, const QByteArra
 Result<void, FileError> writeNew(const Folder &folder, const QByteArray &name, const QByteArray &bytes, time_t stamp)
 {
     const FileDescriptor out(
-        ::openat(folder.fd.get(), name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
+        ::openat(folder.fd(), name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
     if (!out.isOpen())
-        return folder.failed(name, errno);
+        return failed(folder, name, errno);
     const char *data = bytes.constData();
     qsizetype left = bytes.size();
     while (left > 0) {
@@ -171,15 +167,15 @@ Result<void, FileError> writeNew(const Folder &folder, const QByteArray &name, c
         if (written < 0 && errno == EINTR)
             continue;
         if (written < 0)
-            return folder.failed(name, errno);
+            return failed(folder, name, errno);
         data += written;
         left -= written;
     }
     const timespec times[2] = {{stamp, 0}, {stamp, 0}};
     if (::futimens(out.get(), times) != 0)
-        return folder.failed(name, errno);
+        return failed(folder, name, errno);
     if (::fsync(out.get()) != 0)
-        return folder.failed(name, errno);
+        return failed(folder, name, errno);
     return {};
 }
 
@@ -187,12 +183,12 @@ Result<void, FileError> writeNew(const Folder &folder, const QByteArray &name, c
 Result<void, FileError> replaceLink(const Folder &folder, const QByteArray &name, const QByteArray &target)
 {
     const QByteArray temporary = '.' + name + ".ny";
-    if (::unlinkat(folder.fd.get(), temporary.constData(), 0) != 0 && errno != ENOENT)
-        return folder.failed(temporary, errno);
-    if (::symlinkat(target.constData(), folder.fd.get(), temporary.constData()) != 0)
-        return folder.failed(temporary, errno);
-    if (::renameat(folder.fd.get(), temporary.constData(), folder.fd.get(), name.constData()) != 0)
-        return folder.failed(name, errno);
+    if (::unlinkat(folder.fd(), temporary.constData(), 0) != 0 && errno != ENOENT)
+        return failed(folder, temporary, errno);
+    if (::symlinkat(target.constData(), folder.fd(), temporary.constData()) != 0)
+        return failed(folder, temporary, errno);
+    if (::renameat(folder.fd(), temporary.constData(), folder.fd(), name.constData()) != 0)
+        return failed(folder, name, errno);
     return {};
 }
 
@@ -200,20 +196,8 @@ Result<void, FileError> replaceLink(const Folder &folder, const QByteArray &name
 QList<QByteArray> entriesOf(const Folder &folder)
 {
     QList<QByteArray> names;
-    const int fd = ::dup(folder.fd.get());
-    DIR *dir = fd >= 0 ? ::fdopendir(fd) : nullptr;
-    if (!dir) {
-        if (fd >= 0)
-            ::close(fd);
-        return names;
-    }
-    ::rewinddir(dir);
-    while (const dirent *entry = ::readdir(dir)) {
-        const QByteArray name(entry->d_name);
-        if (name != "." && name != "..")
-            names.append(name);
-    }
-    ::closedir(dir);
+    for (const Folder::Entry &entry : folder.entries().value_or(std::vector<Folder::Entry>()))
+        names.append(entry.name);
     return names;
 }
 
@@ -225,9 +209,9 @@ Result<Generation, FileError> newGeneration(const Folder &generations)
             highest = std::max(highest, name.toLongLong());
     }
     const QByteArray name = QByteArray::number(highest + 1);
-    if (::mkdirat(generations.fd.get(), name.constData(), 0755) != 0)
-        return generations.failed(name, errno);
-    auto opened = openFolder(&generations, generations.at(name), name);
+    if (::mkdirat(generations.fd(), name.constData(), 0755) != 0)
+        return failed(generations, name, errno);
+    auto opened = openFolder(&generations, generations.pathOf(name), name);
     if (!opened)
         return opened.error();
     return Generation{name, std::move(opened).value()};
@@ -244,7 +228,7 @@ time_t generationStamp(const Folder &generations)
     const auto generation = currentGeneration(generations);
     struct stat current {};
     if (!generation || !*generation
-        || ::fstatat((*generation)->folder.fd.get(), catalogName, &current, AT_SYMLINK_NOFOLLOW) != 0)
+        || ::fstatat((*generation)->folder.fd(), catalogName, &current, AT_SYMLINK_NOFOLLOW) != 0)
         return now;
     return std::max(now, current.st_mtim.tv_sec + 1);
 }
@@ -263,7 +247,7 @@ Result<QByteArray, FileError> writeGeneration(const Folder &generations, const s
             return written.error();
         const QByteArray gzip = GzipText::compressed(*catalog);
         if (gzip.isEmpty())
-            return generation.failed(compressedName, ENOMEM);
+            return failed(generation, compressedName, ENOMEM);
         if (auto written = writeNew(generation, compressedName, gzip, stamp); !written)
             return written.error();
     }
@@ -319,12 +303,11 @@ Result<void, Failure> adopt(const Folder &folder, const Folder &generations)
 Result<std::optional<Folder>, Failure> generationsOf(const Folder &folder, bool make)
 {
     using Generations = Result<std::optional<Folder>, Failure>;
-    FileDescriptor fd = PlainFiles::openFolder(folder.fd.get(), generationsFolder,
-                                               make ? std::optional<mode_t>(0755) : std::nullopt);
-    if (!fd.isOpen())
-        return errno == ENOENT && !make ? Generations(std::optional<Folder>())
-                                        : Generations(refusal(folder, generationsFolder, errno));
-    return Generations(std::optional<Folder>(Folder{std::move(fd), folder.at(generationsFolder)}));
+    auto opened = make ? folder.childOrMake(generationsFolder, 0755) : folder.child(generationsFolder);
+    if (!opened)
+        return opened.error() == ENOENT && !make ? Generations(std::optional<Folder>())
+                                                 : Generations(refusal(folder, generationsFolder, opened.error()));
+    return Generations(std::optional<Folder>(std::move(opened).value()));
 }
 
 Result<Pair, Failure> servedBy(const Folder &folder)
@@ -353,9 +336,9 @@ void prune(const Folder &generations, const QList<QByteArray> &keep)
 {
     for (const QByteArray &name : entriesOf(generations)) {
         if (isGeneration(name) && !keep.contains(name))
-            FileTree::remove(generations.at(name));
+            generations.removeTree(name);
         else if (name == '.' + QByteArray(currentLink) + ".ny")
-            ::unlinkat(generations.fd.get(), name.constData(), 0);
+            ::unlinkat(generations.fd(), name.constData(), 0);
     }
 }
 
@@ -363,10 +346,11 @@ void prune(const Folder &generations, const QList<QByteArray> &keep)
 
 Result<Pair, Failure> served(const QString &path)
 {
-    FileDescriptor fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!fd.isOpen())
-        return errno == ENOENT ? Result<Pair, Failure>(Pair{}) : Result<Pair, Failure>(FileError::fromErrno(path, errno));
-    return servedBy(Folder{std::move(fd), path});
+    const auto folder = Folder::openChosen(path);
+    if (!folder)
+        return folder.error() == ENOENT ? Result<Pair, Failure>(Pair{})
+                                        : Result<Pair, Failure>(FileError::fromErrno(path, folder.error()));
+    return servedBy(*folder);
 }
 
 Result<void, Failure> publish(const QString &path, const QByteArray &catalog,
@@ -384,9 +368,9 @@ Result<void, Failure> publish(const QString &path, const QByteArray &catalog,
         return openedGenerations.error();
     const Folder generations = std::move(**openedGenerations);
     // One publication switches at a time; the lock goes with the descriptor.
-    while (::flock(generations.fd.get(), LOCK_EX) != 0) {
+    while (::flock(generations.fd(), LOCK_EX) != 0) {
         if (errno != EINTR)
-            return FileError::fromErrno(generations.path, errno);
+            return FileError::fromErrno(generations.path(), errno);
     }
 
     if (auto adopted = adopt(folder, generations); !adopted)
@@ -420,13 +404,13 @@ Result<void, Failure> publish(const QString &path, const QByteArray &catalog,
 
     // The old signature went with the switch; its link now leads nowhere.
     if (!signature && present(folder, signatureName)) {
-        ::unlinkat(folder.fd.get(), signatureName, 0);
-        ::fsync(folder.fd.get());
+        ::unlinkat(folder.fd(), signatureName, 0);
+        ::fsync(folder.fd());
     }
     prune(generations, {*generation, previous});
     for (const QByteArray &name : {QByteArray(catalogName), QByteArray(signatureName), QByteArray(compressedName)})
-        ::unlinkat(folder.fd.get(), ('.' + name + ".ny").constData(), 0);
-    ::fsync(generations.fd.get());
+        ::unlinkat(folder.fd(), ('.' + name + ".ny").constData(), 0);
+    ::fsync(generations.fd());
     return {};
 }
 

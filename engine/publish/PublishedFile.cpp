@@ -2,9 +2,10 @@
 
 #include "bundle/Checksum.h"
 #include "platform/FileDescriptor.h"
-#include "platform/PlainFiles.h"
+#include "platform/NoFollowFolder.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -16,24 +17,6 @@ namespace kestu::PublishedFile {
 
 namespace {
 
-struct Place {
-    FileDescriptor folder;
-    QByteArray name;
-};
-
-// The folder holding `path`, and the last name. The folder itself is the caller's to
-// have checked (the publication folder's own "downloads" and "icons").
-Result<Place, Failure> placeOf(const QString &path)
-{
-    const QByteArray native = QFile::encodeName(path);
-    const qsizetype slash = native.lastIndexOf('/');
-    const QByteArray folder = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : native.left(slash);
-    FileDescriptor fd(::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!fd.isOpen())
-        return FileError::fromErrno(QFile::decodeName(folder), errno);
-    return Place{std::move(fd), native.mid(slash + 1)};
-}
-
 Failure refusal(const QString &path, int error)
 {
     if (error == ELOOP)
@@ -43,6 +26,16 @@ Failure refusal(const QString &path, int error)
     return FileError::fromErrno(path, error);
 }
 
+// The folder holding `path` (the publication folder's own "downloads" and "icons",
+// never a link), and the last name.
+Result<NoFollowFolder::Place, Failure> placeOf(const QString &path)
+{
+    auto place = NoFollowFolder::placeOf(path);
+    if (!place)
+        return refusal(QFileInfo(path).path(), place.error());
+    return std::move(place).value();
+}
+
 } // namespace
 
 Result<bool, Failure> exists(const QString &path)
@@ -50,12 +43,12 @@ Result<bool, Failure> exists(const QString &path)
     auto place = placeOf(path);
     if (!place)
         return place.error();
-    switch (PlainFiles::kindAt(place->folder.get(), place->name)) {
-    case PlainFiles::Kind::missing: return false;
-    case PlainFiles::Kind::file: return true;
-    case PlainFiles::Kind::link: return refusal(path, ELOOP);
-    case PlainFiles::Kind::folder:
-    case PlainFiles::Kind::other: break;
+    switch (place->folder.typeOf(place->name)) {
+    case NoFollowFolder::Entry::Type::missing: return false;
+    case NoFollowFolder::Entry::Type::file: return true;
+    case NoFollowFolder::Entry::Type::link: return refusal(path, ELOOP);
+    case NoFollowFolder::Entry::Type::folder:
+    case NoFollowFolder::Entry::Type::other: break;
     }
     return refusal(path, EINVAL);
 }
@@ -66,7 +59,7 @@ Result<std::optional<QString>, Failure> sha256(const QString &path)
     auto place = placeOf(path);
     if (!place)
         return place.error();
-    const FileDescriptor file = PlainFiles::openFile(place->folder.get(), place->name);
+    const FileDescriptor file = place->folder.openFile(place->name);
     if (!file.isOpen())
         return errno == ENOENT ? Digest(std::optional<QString>()) : Digest(refusal(path, errno));
     std::vector<unsigned char> buffer;
@@ -78,12 +71,15 @@ Result<std::optional<QString>, Failure> sha256(const QString &path)
 
 Result<void, Failure> makeFolder(const QString &path)
 {
-    auto place = placeOf(path);
-    if (!place)
-        return place.error();
-    if (PlainFiles::openFolder(place->folder.get(), place->name, 0777).isOpen())
-        return {};
-    return errno == ELOOP ? Failure(PublishError::linked(path)) : Failure(FileError::fromErrno(path, errno));
+    // The publication folder itself is the publisher's choice, a link to it included.
+    const QFileInfo info(path);
+    auto publication = NoFollowFolder::openChosen(info.path());
+    if (!publication)
+        return Failure(FileError::fromErrno(info.path(), publication.error()));
+    if (auto made = publication->childOrMake(QFile::encodeName(info.fileName()), 0777); !made)
+        return made.error() == ELOOP ? Failure(PublishError::linked(path))
+                                     : Failure(FileError::fromErrno(path, made.error()));
+    return {};
 }
 
 } // namespace kestu::PublishedFile

@@ -1,7 +1,6 @@
 #include "PublishedIcon.h"
 
-#include "platform/FileDescriptor.h"
-#include "platform/PlainFiles.h"
+#include "platform/NoFollowFolder.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -9,8 +8,6 @@
 #include <QImageWriter>
 #include <QPainter>
 #include <QPainterPath>
-
-#include <fcntl.h>
 
 namespace kestu::PublishedIcon {
 
@@ -98,18 +95,15 @@ Result<void, PublishError> write(const QString &imagePath, const QString &destin
 
     // Made whole in memory, then put in place by a rename: a link planted under the
     // icon's name is replaced, never written through (a save file would follow it).
-    const QByteArray native = QFile::encodeName(destination);
-    const qsizetype slash = native.lastIndexOf('/');
-    const FileDescriptor folder(::open(slash < 0 ? "." : slash == 0 ? "/" : native.left(slash).constData(),
-                                       O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    if (!folder.isOpen())
+    const auto place = NoFollowFolder::placeOf(destination);
+    if (!place)
         return PublishError::missing(imagePath);
     QByteArray png;
     QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);
     QImageWriter writer(&buffer, "png");
     if (!writer.write(fitted(small).value_or(small))
-        || !PlainFiles::replace(folder.get(), native.mid(slash + 1), png, 0644, true))
+        || !place->folder.replace(place->name, png, 0644, true))
         return PublishError::missing(destination);
     return {};
 }

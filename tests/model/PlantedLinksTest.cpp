@@ -9,10 +9,16 @@
 #include "install/Installer.h"
 #include "archive/OpenedArchive.h"
 #include "download/PartialRelease.h"
+#include "model/ModelPaths.h"
 #include "support/TreeSnapshot.h"
 
 #include <QRandomGenerator>
 #include <QUuid>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <ctime>
 
 #include <functional>
 
@@ -34,11 +40,17 @@ struct Planted {
     bool toFile; // else to a folder
 };
 
+void PrintTo(const Planted &planted, std::ostream *out)
+{
+    *out << planted.name;
+}
+
 class PlantedLinks : public AppModelTest, public ::testing::WithParamInterface<Planted> {
 public:
     QString keepFolder() const { return scratch.filePath("data/dk.quorelmedia.kestulauncher/Tidligere"); }
     QString downloadsFolder() const { return downloads; }
     QString cacheFolder() const { return QFileInfo(downloads).path(); }
+    QString catalogCache() const { return cacheFolder() + '/' + ModelPaths::cacheNameFor(site.address(https)); }
     QString appsFolder() const { return apps(); }
     static QString loginItem() { return Defaults::configFolder() + "/autostart/dk.quorelmedia.kestulauncher.desktop"; }
     QString newestDigest() const { return newest; }
@@ -92,6 +104,16 @@ protected:
         EXPECT_FALSE(model->activity("foto").has_value())
             << what << ": " << model->activity("foto")->message().toStdString();
     }
+    // A new model's first check, and the update by patch it offers.
+    void updateByPatch()
+    {
+        AppModel &m = makeModel(site.address(https), true);
+        ASSERT_TRUE(eventually(
+            [&] { return m.entry("foto") && m.entry("foto")->status == AppStatus::updateAvailable(); }, 30s));
+        m.update("foto");
+        ASSERT_TRUE(waitIdle("foto"));
+        expectDone("update by patch");
+    }
 
     QString downloads;
     QString newest;
@@ -115,8 +137,14 @@ TEST_P(PlantedLinks, NothingTheyPointAtChanges)
     const QString secret = scratch.filePath("secret.txt");
     write(secret, "secret\n");
     const QString link = GetParam().at(*this);
+    if (const QFileInfo there(link); there.isDir() && !there.isSymLink())
+        ASSERT_TRUE(QDir(link).removeRecursively()); // made by an earlier start
     ASSERT_TRUE(QDir().mkpath(QFileInfo(link).path()));
     ASSERT_TRUE(QFile::link(GetParam().toFile ? secret : mine, link));
+    // Old enough for every sweep that leaves what is being made right now alone.
+    const timespec anHourAgo[2] = {{::time(nullptr) - 3600, 0}, {::time(nullptr) - 3600, 0}};
+    for (const QString &path : {link, mine, secret})
+        ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), anHourAgo, AT_SYMLINK_NOFOLLOW);
     const QStringList before = treeSnapshot(mine) + treeSnapshot(secret);
 
     AppModel &m = makeModel(site.address(https), true); // the start-up sweeps
@@ -156,12 +184,90 @@ TEST_P(PlantedLinks, NothingTheyPointAtChanges)
     makeModel(site.address(https), true); // and once more at the next start
     model.reset();
 
-    EXPECT_EQ(treeSnapshot(mine) + treeSnapshot(secret), before);
+    EXPECT_EQ((treeSnapshot(mine) + treeSnapshot(secret)).join('\n').toStdString(), before.join('\n').toStdString());
+}
+
+// An applications folder that is a link is the user's own setup (the apps on a larger
+// disk): it is followed once and used, and stays a link.
+TEST_F(PlantedLinks, ALinkedApplicationsFolderIsUsedWhereItLeads)
+{
+    const QString bigger = scratch.filePath("Bigger/Applications");
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(bigger).path()));
+    ASSERT_TRUE(QDir().rename(apps(), bigger));
+    ASSERT_TRUE(QFile::link(bigger, apps()));
+
+    ASSERT_NO_FATAL_FAILURE(updateByPatch());
+    AppModel &m = *model;
+    const auto updated = InstalledApp::read(bigger + "/Foto.app");
+    ASSERT_TRUE(updated);
+    EXPECT_EQ(updated->version, "2.0");
+    EXPECT_EQ(QDir(bigger).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{"Foto.app"});
+    m.uninstall("foto");
+    expectDone("uninstall");
+    EXPECT_FALSE(QFileInfo::exists(bigger + "/Foto.app"));
+    EXPECT_TRUE(QFileInfo(apps()).isSymLink());
+    EXPECT_EQ(QFileInfo(apps()).symLinkTarget(), bigger);
+}
+
+// A link under an app's own name leads to a copy that is not the launcher's: it is not
+// shown as installed, an install never writes through it or removes it, and says why.
+TEST_F(PlantedLinks, ALinkUnderAnAppsNameIsNotTheApp)
+{
+    const QString mine = scratch.filePath("Mine/Foto.app");
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(mine).path()));
+    ASSERT_TRUE(QDir().rename(apps() + "/Foto.app", mine));
+    ASSERT_TRUE(QFile::link(mine, apps() + "/Foto.app"));
+    const QStringList before = treeSnapshot(scratch.filePath("Mine"));
+
+    AppModel &m = makeModel(site.address(https), true);
+    ASSERT_TRUE(eventually([&] { return m.entry("foto") && m.entry("foto")->status == AppStatus::available(); }, 30s))
+        << "not installed";
+    m.install("foto");
+    ASSERT_TRUE(waitIdle("foto"));
+    const auto failed = m.activity("foto");
+    ASSERT_TRUE(failed.has_value()) << "the install is refused";
+    EXPECT_TRUE(failed->message().contains(apps() + "/Foto.app")) << failed->message().toStdString();
+    EXPECT_TRUE(failed->message().contains("link")) << failed->message().toStdString();
+
+    EXPECT_TRUE(QFileInfo(apps() + "/Foto.app").isSymLink());
+    EXPECT_EQ(QFileInfo(apps() + "/Foto.app").symLinkTarget(), mine);
+    EXPECT_EQ(treeSnapshot(scratch.filePath("Mine")), before);
+    EXPECT_EQ(QDir(apps()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{"Foto.app"});
+}
+
+// The cache and data folders themselves may be links (the user's home on another disk):
+// followed, and the launcher's own folders made where they lead.
+TEST_F(PlantedLinks, LinkedCacheAndDataFoldersAreUsedWhereTheyLead)
+{
+    const QString elsewhere = scratch.filePath("Elsewhere");
+    for (const QString name : {"cache", "data"}) {
+        ASSERT_TRUE(QDir().mkpath(elsewhere));
+        if (QFileInfo::exists(scratch.filePath(name)))
+            ASSERT_TRUE(QDir().rename(scratch.filePath(name), elsewhere + '/' + name));
+        else
+            ASSERT_TRUE(QDir().mkpath(elsewhere + '/' + name));
+        ASSERT_TRUE(QFile::link(elsewhere + '/' + name, scratch.filePath(name)));
+    }
+
+    ASSERT_NO_FATAL_FAILURE(updateByPatch());
+    AppModel &m = *model;
+    EXPECT_TRUE(m.keptVersion("foto"));
+    EXPECT_TRUE(QFileInfo(elsewhere + "/data/dk.quorelmedia.kestulauncher/Tidligere/dk.quorelmedia.foto/1.0/Foto.app")
+                    .isDir());
+    EXPECT_TRUE(QFileInfo(elsewhere + "/cache/dk.quorelmedia.kestulauncher/"
+                          + ModelPaths::cacheNameFor(site.address(https)))
+                    .isFile());
+    EXPECT_TRUE(QFileInfo(scratch.filePath("cache")).isSymLink());
+    EXPECT_TRUE(QFileInfo(scratch.filePath("data")).isSymLink());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, PlantedLinks,
     ::testing::Values(
+        Planted{"cacheFolderToAFolder", [](const PlantedLinks &t) { return t.cacheFolder(); }, false},
+        Planted{"downloadsToAFolder", [](const PlantedLinks &t) { return t.downloadsFolder(); }, false},
+        Planted{"stateFolderToAFolder", [](const PlantedLinks &t) { return QFileInfo(t.keepFolder()).path(); },
+                false},
         Planted{"keepFolderToAFolder", [](const PlantedLinks &t) { return t.keepFolder(); }, false},
         Planted{"keepFolderToAFile", [](const PlantedLinks &t) { return t.keepFolder(); }, true},
         Planted{"appsKeepFolderToAFolder",
@@ -171,13 +277,23 @@ INSTANTIATE_TEST_SUITE_P(
         Planted{"stagingFolderToAFolder",
                 [](const PlantedLinks &t) { return PlantedLinks::fresh(t.appsFolder() + "/.kestulauncher-stage-"); },
                 false},
+        Planted{"unpackFolderToAFolder",
+                [](const PlantedLinks &) {
+                    return PlantedLinks::fresh(QDir::tempPath() + '/' + OpenedArchive::folderPrefix);
+                },
+                false},
+        Planted{"unpackFolderToAFile",
+                [](const PlantedLinks &) {
+                    return PlantedLinks::fresh(QDir::tempPath() + '/' + OpenedArchive::folderPrefix);
+                },
+                true},
         Planted{"downloadFolderToAFolder",
                 [](const PlantedLinks &t) { return PlantedLinks::fresh(t.downloadsFolder() + "/.kestulauncher-hent-"); },
                 false},
         Planted{"partialDownloadToAFile",
                 [](const PlantedLinks &t) { return *PartialRelease::pathFor(t.downloadsFolder(), t.newestDigest()); },
                 true},
-        Planted{"cachedCatalogToAFile", [](const PlantedLinks &t) { return t.cacheFolder() + "/katalog.json"; }, true},
+        Planted{"cachedCatalogToAFile", [](const PlantedLinks &t) { return t.catalogCache(); }, true},
         Planted{"serialRecordToAFile",
                 [](const PlantedLinks &t) { return AppModel::serialRecord(t.downloadsFolder()); }, true},
         Planted{"loginItemToAFile", [](const PlantedLinks &) { return PlantedLinks::loginItem(); }, true}),

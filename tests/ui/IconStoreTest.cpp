@@ -4,6 +4,7 @@
 #include "platform/PropertyList.h"
 #include "support/Eventually.h"
 #include "support/HttpsSuite.h"
+#include "support/TreeSnapshot.h"
 
 #include <gtest/gtest.h>
 
@@ -291,6 +292,38 @@ TEST_F(IconStoreTest, TheLaunchersOwnIconIsLoadedAndIdsThatAreNoFileNamesAreNotC
     EXPECT_EQ(colourOf(store.image("../escape")), QColor(Qt::blue).rgb()); // shown, never written
     EXPECT_EQ(QDir(folder()).entryList(QDir::Files | QDir::Hidden), QStringList{"kestulauncher.png"});
     EXPECT_FALSE(QFileInfo::exists(scratch.filePath("cache/escape.png")));
+}
+
+// A link planted in the icon cache, at an icon's name or as the cache folder itself:
+// the downloaded icon is shown all the same, and nothing the link leads to changes.
+TEST_F(IconStoreTest, APlantedLinkInTheCacheIsNeverWrittenThrough)
+{
+    const QString outside = scratch.filePath("outside");
+    write(outside + "/mine.png", red);
+    struct Case {
+        const char *name;
+        QString place;
+        QString target;
+    };
+    for (const Case &c : {Case{"iconToAFile", folder() + "/vuzo.png", outside + "/mine.png"},
+                          Case{"folderToAFolder", folder(), outside}}) {
+        QDir(folder()).removeRecursively();
+        QFile::remove(folder());
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(c.place).path()));
+        ASSERT_TRUE(QFile::link(c.target, c.place)) << c.name;
+        const QStringList before = treeSnapshot(outside);
+
+        IconStore store(folder());
+        loadAndSettle(store, catalogOf({app("vuzo", "icons/vuzo.png")}));
+        EXPECT_EQ(colourOf(store.image("vuzo")), QColor(Qt::blue).rgb()) << c.name;
+        EXPECT_EQ(treeSnapshot(outside).join('\n').toStdString(), before.join('\n').toStdString()) << c.name;
+        if (c.place == folder()) {
+            EXPECT_TRUE(QFileInfo(folder()).isSymLink()) << c.name;
+        } else {
+            EXPECT_FALSE(QFileInfo(c.place).isSymLink()) << c.name;
+            EXPECT_EQ(read(c.place), blue) << c.name;
+        }
+    }
 }
 
 } // namespace

@@ -45,7 +45,10 @@ INSTANTIATE_TEST_SUITE_P(
         MessageCase{InstallError::noApp(), "noApp", "Der var ingen app i den hentede fil."},
         MessageCase{InstallError::notSigned(), "notSigned", "Appen er ikke signeret. Den er ikke installeret."},
         MessageCase{InstallError::wrongPublisher(), "wrongPublisher",
-                    "Appen er ikke signeret af QuorelApps og notariseret. Den er ikke installeret."}),
+                    "Appen er ikke signeret af QuorelApps og notariseret. Den er ikke installeret."},
+        MessageCase{InstallError::linkedTarget(QStringLiteral("/home/anna/Applications/Foto.app")), "linkedTarget",
+                    "/home/anna/Applications/Foto.app er et symbolsk link, ikke appen selv. Det følges og fjernes "
+                    "ikke, så appen er ikke installeret; flyt linket væk for at installere den."}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(InstallError, InsertedValuesAreNotReadAsPlaceholders)

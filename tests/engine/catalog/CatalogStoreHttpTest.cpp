@@ -4,6 +4,7 @@
 #include "support/TestServer.h"
 #include "support/HttpsSuite.h"
 #include "support/TestTls.h"
+#include "support/TreeSnapshot.h"
 
 #include <gtest/gtest.h>
 
@@ -399,5 +400,71 @@ TEST_F(CatalogStoreConditional, ACompressedBodyIsAcceptedAndDecodedWithinTheBoun
     EXPECT_TRUE(std::holds_alternative<TransferError>(bombed.error())) << messageOf(bombed.error()).toStdString();
     EXPECT_EQ(cacheBytes(), good);
 }
+
+// A link planted in the cache folder, to a file or a folder outside it. Every file the
+// store writes there (the catalog, its validator, the record of serials) replaces a link
+// under its name, never writes through it; a cache folder that is itself a link is not
+// written into. The fetch succeeds all the same.
+struct PlantedCase {
+    const char *name;
+    const char *place; // in the cache folder; empty: the cache folder itself
+    bool toFolder;
+    CatalogStore::CacheFile kind = CatalogStore::CacheFile::lasting;
+};
+
+void PrintTo(const PlantedCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+class CatalogStorePlantedLink : public CatalogStoreConditional, public ::testing::WithParamInterface<PlantedCase> {};
+
+TEST_P(CatalogStorePlantedLink, IsNeverWrittenThrough)
+{
+    const PlantedCase &c = GetParam();
+    ConditionalServer publication(server, ConditionalServer::Validator::etag);
+    Catalog signedList;
+    signedList.publisher.name = "Quorel";
+    signedList.serial = 7;
+    signedList.expires = QDateTime::currentDateTimeUtc().addDays(30).toString(Qt::ISODate);
+    publication.publish(signedList.encoded());
+    server.serve("/kestu/katalog.json.sig", QByteArray("\x30\x82\x00\x02ok", 6), "application/octet-stream");
+    server.start();
+
+    const QString outside = scratch.filePath("outside");
+    QDir().mkpath(outside);
+    writeFile(outside + "/mine.txt", "mine\n");
+    const QString folder = QFileInfo(cache()).path();
+    const QString planted = QString(c.place).isEmpty() ? folder : folder + '/' + c.place;
+    QDir().mkpath(QFileInfo(planted).path());
+    ASSERT_TRUE(QFile::link(c.toFolder ? outside : outside + "/mine.txt", planted));
+    const QStringList before = treeSnapshot(outside);
+
+    CatalogStore store(server.url("/kestu/katalog.json"), cache(), c.kind);
+    store.checkSignatures([](QByteArrayView, QByteArrayView) { return std::optional<CatalogError>(); },
+                          folder + "/katalog-serienumre");
+    const auto fetched = store.fetch();
+    ASSERT_TRUE(fetched.ok()) << messageOf(fetched.error()).toStdString();
+    EXPECT_EQ(fetched->serial, 7);
+
+    EXPECT_EQ(treeSnapshot(outside), before);
+    const QFileInfo after(planted);
+    if (QString(c.place).isEmpty()) {
+        EXPECT_TRUE(after.isSymLink()) << "a linked cache folder is left as it is";
+    } else {
+        EXPECT_FALSE(after.isSymLink());
+        EXPECT_TRUE(after.isFile());
+        EXPECT_TRUE(store.cached().has_value());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, CatalogStorePlantedLink,
+    ::testing::Values(PlantedCase{"cacheToAFile", "katalog.json", false},
+                      PlantedCase{"throwAwayCacheToAFile", "katalog.json", false, CatalogStore::CacheFile::throwAway},
+                      PlantedCase{"validatorToAFile", "katalog.json.validator", false},
+                      PlantedCase{"serialRecordToAFile", "katalog-serienumre", false},
+                      PlantedCase{"cacheFolderToAFolder", "", true}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace
