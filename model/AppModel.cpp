@@ -8,6 +8,7 @@
 #include "KeptCopies.h"
 #include "Language.h"
 #include "Operations.h"
+#include "SerialRecord.h"
 #include "UpdateAnnouncer.h"
 #include "install/InstalledApps.h"
 #include "desktop/Defaults.h"
@@ -68,7 +69,8 @@ AppModel::AppModel(AppSettings &settings, std::optional<QUrl> address, std::opti
     m_system = SystemVersion::current();
     if (m_usersOwnFolders) {
         m_store = CatalogStore(paths.address, paths.catalogCache);
-        CatalogSignature::guard(m_store, TrustAnchors::kestu(), serialRecord(paths.downloads));
+        SerialRecord::takeOver(paths.formerSerialRecord, paths.serialRecord);
+        CatalogSignature::guard(m_store, TrustAnchors::kestu(), paths.serialRecord);
         m_downloads = paths.downloads;
         m_kept = std::make_unique<KeptCopies>(KeptVersions::standardRoot());
     } else {
@@ -82,7 +84,8 @@ AppModel::AppModel(AppSettings &settings, std::optional<QUrl> address, std::opti
                                paths.catalogCache.isEmpty() || folder.isEmpty() ? QString()
                                                                                 : folder + QStringLiteral("/katalog.json"),
                                CatalogStore::CacheFile::throwAway);
-        CatalogSignature::guard(m_store, TrustAnchors::kestu(), serialRecord(paths.downloads),
+        CatalogSignature::guard(m_store, TrustAnchors::kestu(),
+                                SerialRecord::toRead(paths.formerSerialRecord, paths.serialRecord),
                                 CatalogStore::RecordUse::readOnly);
         m_downloads = folder.isEmpty() ? QString() : folder + QStringLiteral("/Hentet");
         m_kept = std::make_unique<KeptCopies>(std::nullopt);
@@ -140,11 +143,6 @@ void AppModel::setContinuable(const QString &id, bool continuable)
     else
         m_continuable.remove(id);
     emit activityChanged(id);
-}
-
-QString AppModel::serialRecord(const QString &downloads)
-{
-    return QFileInfo(downloads).absolutePath() + QStringLiteral("/katalog-serienumre");
 }
 
 void AppModel::keepNoSerials()

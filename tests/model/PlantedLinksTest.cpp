@@ -9,6 +9,7 @@
 #include "install/Installer.h"
 #include "install/OpenedArchive.h"
 #include "install/PartialRelease.h"
+#include "model/SerialRecord.h"
 #include "support/TreeSnapshot.h"
 
 #include <QRandomGenerator>
@@ -179,7 +180,7 @@ INSTANTIATE_TEST_SUITE_P(
                 true},
         Planted{"cachedCatalogToAFile", [](const PlantedLinks &t) { return t.cacheFolder() + "/katalog.json"; }, true},
         Planted{"serialRecordToAFile",
-                [](const PlantedLinks &t) { return AppModel::serialRecord(t.downloadsFolder()); }, true},
+                [](const PlantedLinks &) { return SerialRecord::path("dk.quorelmedia.kestulauncher"); }, true},
         Planted{"loginItemToAFile", [](const PlantedLinks &) { return PlantedLinks::loginItem(); }, true}),
     [](const auto &info) { return std::string(info.param.name); });
 
