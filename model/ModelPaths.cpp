@@ -18,9 +18,6 @@ namespace kestu {
 
 namespace {
 
-const QString catalogKey = QStringLiteral("katalog");
-const QString programsKey = QStringLiteral("programmer");
-
 QString expandTilde(const QString &path)
 {
     if (path == u"~")

@@ -16,6 +16,9 @@ class Defaults;
 // out once, from the caller's choice, else the user defaults, else the standard.
 struct ModelPaths {
     static constexpr const char *builtInAddress = "https://quorelmedia.dk/kestu/katalog.json";
+    // The user-defaults keys of the catalog address and the applications folder.
+    static inline const QString catalogKey = QStringLiteral("katalog");
+    static inline const QString programsKey = QStringLiteral("programmer");
 
     QUrl address;
     // The configured address text when it cannot be used; then `address` and

@@ -25,6 +25,8 @@ int main(int argc, char **argv)
     qputenv("XDG_CACHE_HOME", scratch.path().toLocal8Bit() + "/cache");
     qputenv("XDG_DATA_HOME", scratch.path().toLocal8Bit() + "/data");
     qputenv("XDG_STATE_HOME", scratch.path().toLocal8Bit() + "/state");
+    // No administrator's settings of the machine reach a test.
+    qputenv("XDG_CONFIG_DIRS", scratch.path().toLocal8Bit() + "/xdg");
     QDir().mkpath(scratch.path() + "/tmp");
     QDir().mkpath(scratch.path() + "/home"); // a missing home sends trashed files to the volume's own trash
     qputenv("TMPDIR", scratch.path().toLocal8Bit() + "/tmp");
