@@ -389,6 +389,12 @@ std::optional<AppEntry> AppModel::vezuzudi() const
     const auto ownID = ownBundleID();
     if (!ownID || m_catalog->vezuzudi->bundleID != *ownID)
         return std::nullopt;
+    // A copy the system's package manager keeps is updated by it, and one the
+    // administrator keeps at its version stays: neither is offered, so the bar stays
+    // away and no install of it starts. The package manager says itself when it has a
+    // newer version; a bar here would name a release its sources may never carry.
+    if (!m_settings.updatesItself() || !MainBundle::isReplaceableByUser(*m_ownBundle))
+        return std::nullopt;
     return AppEntry(*m_catalog->vezuzudi, InstalledApp::read(*m_ownBundle), m_settings.includesPrereleases(),
                     m_system, offeredTo(shownTo()));
 }
