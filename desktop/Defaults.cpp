@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 
 namespace kestu {
@@ -36,6 +37,30 @@ Defaults &Defaults::standard()
 Defaults::Defaults(const QString &suite)
     : m_stored(std::make_unique<QSettings>(suitePath(suite), QSettings::IniFormat))
 {
+    // Read once: an administrator's change reaches the next start. Walked from the
+    // least important folder up, so that a more important one's value wins; a lock in
+    // any of them holds.
+    const QStringList folders = systemConfigFolders();
+    for (auto folder = folders.crbegin(); folder != folders.crend(); ++folder) {
+        const QString path = *folder + u'/' + suite + QStringLiteral(".ini");
+        if (!QFileInfo(path).isFile())
+            continue;
+        const QSettings system(path, QSettings::IniFormat);
+        for (const QString &key : system.allKeys()) {
+            if (key == lockedKey) {
+                const QVariant listed = system.value(key);
+                const QStringList keys = listed.typeId() == QMetaType::QString
+                    ? listed.toString().split(u',')
+                    : listed.toStringList();
+                for (const QString &locked : keys) {
+                    if (!locked.trimmed().isEmpty() && !m_locked.contains(locked.trimmed()))
+                        m_locked.append(locked.trimmed());
+                }
+                continue;
+            }
+            m_system.insert(key, system.value(key));
+        }
+    }
 }
 
 Defaults::~Defaults() = default;
@@ -46,6 +71,19 @@ QString Defaults::configFolder()
     if (!xdg.isEmpty() && QDir::isAbsolutePath(xdg))
         return xdg;
     return QDir::homePath() + QStringLiteral("/.config");
+}
+
+QStringList Defaults::systemConfigFolders()
+{
+    QStringList folders;
+    for (const QString &folder : qEnvironmentVariable("XDG_CONFIG_DIRS").split(u':', Qt::SkipEmptyParts)) {
+        // The base directory specification ignores relative paths.
+        if (QDir::isAbsolutePath(folder))
+            folders.append(QDir::cleanPath(folder));
+    }
+    if (folders.isEmpty())
+        folders.append(QStringLiteral("/etc/xdg"));
+    return folders;
 }
 
 bool Defaults::removeSuite(const QString &suite)
@@ -82,14 +120,22 @@ void Defaults::registerDefaults(const QVariantMap &values)
         m_registered.insert(it.key(), it.value());
 }
 
+QVariant Defaults::beneathUser(const QString &key) const
+{
+    const QVariant system = m_system.value(key);
+    return system.isValid() ? system : m_registered.value(key);
+}
+
 QVariant Defaults::value(const QString &key) const
 {
+    if (isLocked(key))
+        return beneathUser(key);
     if (auto arg = argument(key))
         return *arg;
     const QVariant stored = m_stored->value(key);
     if (stored.isValid())
         return stored;
-    return m_registered.value(key);
+    return beneathUser(key);
 }
 
 namespace {
@@ -108,8 +154,8 @@ std::optional<QString> asText(const QVariant &v)
 
 std::optional<QString> Defaults::storedString(const QString &key) const
 {
-    const QVariant stored = m_stored->value(key);
-    return asText(stored.isValid() ? stored : m_registered.value(key));
+    const QVariant stored = isLocked(key) ? QVariant() : m_stored->value(key);
+    return asText(stored.isValid() ? stored : beneathUser(key));
 }
 
 std::optional<QString> Defaults::string(const QString &key) const

@@ -45,10 +45,16 @@ bool isEnabled()
             inMainGroup = line == u"[Desktop Entry]";
             continue;
         }
-        if (!inMainGroup || !line.startsWith(u"Hidden"))
+        if (!inMainGroup)
             continue;
+        // The desktop's start-up settings turn an item off either way; both are the
+        // user's choice, so either one counts as off.
         const qsizetype equals = line.indexOf(u'=');
-        if (equals > 0 && line.left(equals).trimmed() == u"Hidden" && line.mid(equals + 1).trimmed() == u"true")
+        if (equals <= 0)
+            continue;
+        const QString key = line.left(equals).trimmed();
+        const QString value = line.mid(equals + 1).trimmed();
+        if ((key == u"Hidden" && value == u"true") || (key == u"X-GNOME-Autostart-enabled" && value == u"false"))
             return false;
     }
     return true;
@@ -66,6 +72,9 @@ Result<QByteArray, QString> entryText()
     entry.set(QStringLiteral("Type"), QStringLiteral("Application"));
     entry.set(QStringLiteral("Name"), QStringLiteral("Kestu Vezuzudi"));
     entry.set(QStringLiteral("Exec"), DesktopEntry::execValue(program, loginArguments));
+    // A bundle removed without the launcher's help leaves this file behind; with
+    // TryExec the session skips it instead of failing to start it at every login.
+    entry.set(QStringLiteral("TryExec"), program);
     entry.set(QStringLiteral("X-GNOME-Autostart-enabled"), QStringLiteral("true"));
     auto text = entry.text();
     if (!text)

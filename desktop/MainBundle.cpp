@@ -5,6 +5,10 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <unistd.h>
 
 namespace kestu::MainBundle {
 
@@ -34,6 +38,20 @@ QString executable()
     if (!bundle || !FileName::isUsablePart(name))
         return QCoreApplication::applicationFilePath();
     return *bundle + QStringLiteral("/Contents/MacOS/") + name;
+}
+
+bool isReplaceableByUser(const QString &bundle)
+{
+    const QFileInfo info(bundle);
+    const QString real = info.canonicalFilePath().isEmpty() ? QDir::cleanPath(info.absoluteFilePath())
+                                                            : info.canonicalFilePath();
+    if (real == u"/usr" || real.startsWith(QStringLiteral("/usr/")))
+        return false;
+    for (const QString &path : {real, QFileInfo(real).path()}) {
+        if (::access(QFile::encodeName(path).constData(), W_OK) != 0)
+            return false;
+    }
+    return true;
 }
 
 } // namespace kestu::MainBundle

@@ -19,4 +19,10 @@ QVariantMap info();
 // true when the bundle is replaced by an update; else the program's own path.
 QString executable();
 
+// Whether the launcher may swap the bundle at `bundle` for a newer release: it does not
+// lie under /usr, where the system's package manager keeps what it owns (root could
+// write there, but a swap would leave the package's files and records at odds), and the
+// user can write both the bundle and the folder holding it.
+bool isReplaceableByUser(const QString &bundle);
+
 } // namespace kestu::MainBundle

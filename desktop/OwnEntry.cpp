@@ -1,5 +1,6 @@
 #include "OwnEntry.h"
 
+#include "desktop/DesktopEntry.h"
 #include "desktop/ExecLine.h"
 #include "desktop/MainBundle.h"
 #include "desktop/PublicFile.h"
@@ -14,6 +15,10 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 namespace kestu::OwnEntry {
 
@@ -124,6 +129,36 @@ QString text(const QString &bundle, const QString &program)
              ExecLine::escaped(bundle));
 }
 
+std::optional<QString> systemEntryFor(const QString &program)
+{
+    const QString own = desktopFile();
+    const QString relative = QStringLiteral("applications/") + name + QStringLiteral(".desktop");
+    QString found;
+    for (const QString &path : QStandardPaths::locateAll(QStandardPaths::GenericDataLocation, relative)) {
+        if (QFileInfo(path).absoluteFilePath() != QFileInfo(own).absoluteFilePath()) {
+            found = path;
+            break;
+        }
+    }
+    if (found.isEmpty())
+        return std::nullopt;
+    const auto entry = DesktopEntry::read(found);
+    if (!entry)
+        return std::nullopt;
+    QString command = entry->value(QStringLiteral("TryExec")).value_or(QString());
+    if (command.isEmpty()) {
+        const QString exec = entry->value(QStringLiteral("Exec")).value_or(QString());
+        command = exec.section(u' ', 0, 0, QString::SectionSkipEmpty);
+    }
+    if (command.isEmpty())
+        return std::nullopt;
+    const QString started = command.contains(u'/') ? command : QStandardPaths::findExecutable(command);
+    const QString real = QFileInfo(started).canonicalFilePath();
+    if (real.isEmpty() || real != QFileInfo(program).canonicalFilePath())
+        return std::nullopt;
+    return found;
+}
+
 Result<QStringList, OwnEntryError> place(const QString &bundle, const QString &program)
 {
     for (const QString &path : {bundle, program}) {
@@ -131,9 +166,15 @@ Result<QStringList, OwnEntryError> place(const QString &bundle, const QString &p
             return OwnEntryError(OwnEntryError::Kind::unusablePath, path);
     }
     const QString entry = desktopFile();
-    if (QFileInfo(entry).exists() || QFileInfo(entry).isSymLink()) {
-        if (!isMarked(entry))
-            return OwnEntryError(OwnEntryError::Kind::notOurs, entry);
+    const bool taken = QFileInfo(entry).exists() || QFileInfo(entry).isSymLink();
+    if (taken && !isMarked(entry))
+        return OwnEntryError(OwnEntryError::Kind::notOurs, entry);
+    // A package's copy: its entry and icons are the system's. One of ours from a copy
+    // run before would stand in front of it in the menu.
+    if (systemEntryFor(program)) {
+        if (taken && ::unlink(QFile::encodeName(entry).constData()) != 0)
+            return OwnEntryError(OwnEntryError::Kind::cannotWrite, entry, QString::fromLocal8Bit(::strerror(errno)));
+        return QStringList();
     }
 
     QStringList written;

@@ -37,10 +37,16 @@ std::optional<QString> iconFile(const QString &bundle, int pixels);
 // The entry that starts `program`, the executable of the bundle at `bundle`.
 QString text(const QString &bundle, const QString &program);
 
+// The system's entry of the launcher (a package's, in the folders of XDG_DATA_DIRS),
+// when the one the desktop finds first starts `program`: its TryExec (else Exec's
+// program), looked up on PATH when it is a bare name, is that same file.
+std::optional<QString> systemEntryFor(const QString &program);
+
 // Writes the entry and copies the bundle's icons into the theme, each file atomically
 // and only when its content differs. Returns the files written (none when everything
 // was in place already). An entry without the marker stops it before anything is
-// written.
+// written. Where the system's entry starts `program` already, nothing is written, and a
+// marked entry in the user's folder goes: it would hide the system's.
 Result<QStringList, OwnEntryError> place(const QString &bundle, const QString &program);
 // The same for the running program's bundle (MainBundle); nothing without one.
 Result<QStringList, OwnEntryError> placeForThisProgram();

@@ -179,6 +179,10 @@
         <source>Så du kan gå tilbage, hvis en opdatering ikke virker for dig.</source>
         <translation>So you can go back if an update does not work for you.</translation>
     </message>
+    <message>
+        <source>Din administrator har valgt denne indstilling.</source>
+        <translation>Your administrator has chosen this setting.</translation>
+    </message>
 </context>
 <context>
     <name>AppTable</name>
@@ -823,6 +827,10 @@
     <message>
         <source>Tidligere versioner</source>
         <translation>Previous versions</translation>
+    </message>
+    <message>
+        <source>Katalog</source>
+        <translation>Catalog</translation>
     </message>
 </context>
 <context>

@@ -8,6 +8,7 @@
 #include "KeptCopies.h"
 #include "Language.h"
 #include "Operations.h"
+#include "SerialRecord.h"
 #include "UpdateAnnouncer.h"
 #include "install/InstalledApps.h"
 #include "desktop/Defaults.h"
@@ -93,7 +94,8 @@ AppModel::AppModel(AppSettings &settings, std::optional<QUrl> address, std::opti
                                     .arg(ownCache);
     if (m_usersOwnFolders && !cacheLinked) {
         m_store = CatalogStore(paths.address, paths.catalogCache);
-        CatalogSignature::guard(m_store, TrustAnchors::kestu(), serialRecord(paths.downloads));
+        SerialRecord::takeOver(paths.formerSerialRecord, paths.serialRecord);
+        CatalogSignature::guard(m_store, TrustAnchors::kestu(), paths.serialRecord);
         m_downloads = paths.downloads;
     } else {
         // A run over other folders (the self-test, the pictures, a window on another
@@ -106,7 +108,8 @@ AppModel::AppModel(AppSettings &settings, std::optional<QUrl> address, std::opti
                                paths.catalogCache.isEmpty() || folder.isEmpty() ? QString()
                                                                                 : folder + QStringLiteral("/katalog.json"),
                                CatalogStore::CacheFile::throwAway);
-        CatalogSignature::guard(m_store, TrustAnchors::kestu(), serialRecord(paths.downloads),
+        CatalogSignature::guard(m_store, TrustAnchors::kestu(),
+                                SerialRecord::toRead(paths.formerSerialRecord, paths.serialRecord),
                                 CatalogStore::RecordUse::readOnly);
         m_downloads = folder.isEmpty() ? QString() : folder + QStringLiteral("/Hentet");
     }
@@ -164,11 +167,6 @@ void AppModel::setContinuable(const QString &id, bool continuable)
     else
         m_continuable.remove(id);
     emit activityChanged(id);
-}
-
-QString AppModel::serialRecord(const QString &downloads)
-{
-    return QFileInfo(downloads).absolutePath() + QStringLiteral("/katalog-serienumre");
 }
 
 void AppModel::keepNoSerials()
@@ -414,6 +412,12 @@ std::optional<AppEntry> AppModel::vezuzudi() const
         return std::nullopt;
     const auto ownID = ownBundleID();
     if (!ownID || m_catalog->vezuzudi->bundleID != *ownID)
+        return std::nullopt;
+    // A copy the system's package manager keeps is updated by it, and one the
+    // administrator keeps at its version stays: neither is offered, so the bar stays
+    // away and no install of it starts. The package manager says itself when it has a
+    // newer version; a bar here would name a release its sources may never carry.
+    if (!m_settings.updatesItself() || !MainBundle::isReplaceableByUser(*m_ownBundle))
         return std::nullopt;
     return AppEntry(*m_catalog->vezuzudi, InstalledApp::read(*m_ownBundle), m_settings.includesPrereleases(),
                     m_system, offeredTo(shownTo()));

@@ -97,8 +97,6 @@ public:
     // Signatures are still judged, but the record of serials that the window keeps is
     // neither read nor written: for a one-off run that must leave no trace.
     void keepNoSerials();
-    // The window's record of serials, in the cache folder beside the downloads.
-    static QString serialRecord(const QString &downloads);
     // The configured catalog address when it cannot be used: nothing is fetched then.
     const std::optional<QString> &unusableAddress() const { return m_unusableAddress; }
     const QString &downloads() const { return m_downloads; }

@@ -2,8 +2,10 @@
 
 #include "desktop/Defaults.h"
 #include "desktop/LoginItem.h"
+#include "ModelPaths.h"
 
 #include <QCoreApplication>
+#include <QHash>
 #include <QRandomGenerator>
 #include <QVariantMap>
 #include <QtDebug>
@@ -18,6 +20,7 @@ AppSettings::AppSettings(Defaults &defaults, QObject *parent)
         {notifiesKey, true},
         {staysInMenuBarKey, true},
         {keepsPreviousKey, true},
+        {updatesItselfKey, true},
     });
     m_layout = layoutFrom(m_defaults.string(layoutKey).value_or(QString()));
     m_sort = sortOrderFrom(m_defaults.string(sortKey).value_or(QString()));
@@ -27,6 +30,7 @@ AppSettings::AppSettings(Defaults &defaults, QObject *parent)
     m_includesPrereleases = readBool(includesPrereleasesKey, false);
     m_staysInMenuBar = readBool(staysInMenuBarKey, true);
     m_keepsPrevious = readBool(keepsPreviousKey, true);
+    m_updatesItself = readBool(updatesItselfKey, true);
     m_appearance = appearanceFrom(m_defaults.string(appearanceKey).value_or(QString()));
 }
 
@@ -58,6 +62,48 @@ bool AppSettings::readBool(const QString &key, bool fallback) const
     }
 }
 
+namespace {
+
+// The settings' property names and the keys they are stored under.
+const QHash<QString, QString> &keysOfSettings()
+{
+    static const QHash<QString, QString> keys{
+        {QStringLiteral("layout"), AppSettings::layoutKey},
+        {QStringLiteral("sort"), AppSettings::sortKey},
+        {QStringLiteral("checksAutomatically"), AppSettings::checksAutomaticallyKey},
+        {QStringLiteral("installsAutomatically"), AppSettings::installsAutomaticallyKey},
+        {QStringLiteral("notifies"), AppSettings::notifiesKey},
+        {QStringLiteral("includesPrereleases"), AppSettings::includesPrereleasesKey},
+        {QStringLiteral("staysInMenuBar"), AppSettings::staysInMenuBarKey},
+        {QStringLiteral("appearance"), AppSettings::appearanceKey},
+        {QStringLiteral("keepsPrevious"), AppSettings::keepsPreviousKey},
+        {QStringLiteral("updatesItself"), AppSettings::updatesItselfKey},
+        {QStringLiteral("catalog"), ModelPaths::catalogKey},
+        {QStringLiteral("language"), QStringLiteral("sprog")},
+    };
+    return keys;
+}
+
+} // namespace
+
+bool AppSettings::isLocked(const QString &setting) const
+{
+    const auto key = keysOfSettings().constFind(setting);
+    return key != keysOfSettings().constEnd() && m_defaults.isLocked(*key);
+}
+
+QString AppSettings::lockedAddress() const
+{
+    if (!m_defaults.isLocked(ModelPaths::catalogKey))
+        return {};
+    return m_defaults.string(ModelPaths::catalogKey).value_or(QString());
+}
+
+QString AppSettings::lockedNote()
+{
+    return QCoreApplication::translate("AppSettings", "Din administrator har valgt denne indstilling.");
+}
+
 bool AppSettings::startsAtLogin() const
 {
     return LoginItem::isEnabled();
@@ -81,6 +127,8 @@ double AppSettings::rolloutDraw() const
 
 void AppSettings::setLayout(Layout layout)
 {
+    if (m_defaults.isLocked(layoutKey))
+        return;
     const bool changed = m_layout != layout;
     m_layout = layout;
     m_defaults.setValue(layoutKey, rawValue(layout));
@@ -90,6 +138,8 @@ void AppSettings::setLayout(Layout layout)
 
 void AppSettings::setSort(SortOrder sort)
 {
+    if (m_defaults.isLocked(sortKey))
+        return;
     const bool changed = m_sort != sort;
     m_sort = sort;
     m_defaults.setValue(sortKey, rawValue(sort));
@@ -99,6 +149,8 @@ void AppSettings::setSort(SortOrder sort)
 
 void AppSettings::setAppearance(Appearance appearance)
 {
+    if (m_defaults.isLocked(appearanceKey))
+        return;
     const bool changed = m_appearance != appearance;
     m_appearance = appearance;
     m_defaults.setValue(appearanceKey, rawValue(appearance));
@@ -110,6 +162,11 @@ void AppSettings::setAppearance(Appearance appearance)
 
 void AppSettings::storeBool(const QString &key, bool &field, bool on, void (AppSettings::*changed)())
 {
+    if (m_defaults.isLocked(key)) {
+        // Observers read the fixed value again (a switch flipped by hand goes back).
+        emit(this->*changed)();
+        return;
+    }
     const bool differs = field != on;
     field = on;
     m_defaults.setValue(key, on);

@@ -28,6 +28,10 @@ class AppSettings : public QObject {
     Q_PROPERTY(kestu::Appearance appearance READ appearance WRITE setAppearance NOTIFY appearanceChanged)
     Q_PROPERTY(bool startsAtLogin READ startsAtLogin WRITE setStartsAtLogin NOTIFY startsAtLoginChanged)
     Q_PROPERTY(bool keepsPrevious READ keepsPrevious WRITE setKeepsPrevious NOTIFY keepsPreviousChanged)
+    Q_PROPERTY(bool updatesItself READ updatesItself CONSTANT)
+    // The catalog address when the administrator has fixed it, else empty.
+    Q_PROPERTY(QString lockedAddress READ lockedAddress CONSTANT)
+    Q_PROPERTY(QString lockedNote READ lockedNote CONSTANT)
 
 public:
     // The user-defaults keys.
@@ -40,6 +44,7 @@ public:
     static inline const QString staysInMenuBarKey = QStringLiteral("menulinje");
     static inline const QString appearanceKey = QStringLiteral("udseende");
     static inline const QString keepsPreviousKey = QStringLiteral("beholdTidligere");
+    static inline const QString updatesItselfKey = QStringLiteral("opdaterSelv");
 
     // Registers the defaults of the store and reads every setting; writes nothing.
     explicit AppSettings(Defaults &defaults, QObject *parent = nullptr);
@@ -56,13 +61,24 @@ public:
     Appearance appearance() const { return m_appearance; }
     // Whether an update keeps the copy it replaces, so that the user can go back.
     bool keepsPrevious() const { return m_keepsPrevious; }
+    // Whether the launcher may replace its own bundle with a newer release (where the
+    // bundle allows it at all: see MainBundle::isReplaceableByUser).
+    bool updatesItself() const { return m_updatesItself; }
     // The login item's registration as the desktop has it, read each time.
     bool startsAtLogin() const;
     // This installation's place in phased rollouts, 0 ≤ draw < 1: drawn once, then kept.
     double rolloutDraw() const;
     static inline const QString rolloutDrawKey = QStringLiteral("udrulningslod");
 
-    // Each setter stores the value under its key at once.
+    // Whether the administrator has fixed the setting of that property name (e.g.
+    // "installsAutomatically", or "catalog" for the catalog address): the sheet shows
+    // it disabled, and its setter changes nothing.
+    Q_INVOKABLE bool isLocked(const QString &setting) const;
+    QString lockedAddress() const;
+    // The note beside a locked setting.
+    static QString lockedNote();
+
+    // Each setter stores the value under its key at once, unless the key is locked.
     void setLayout(Layout layout);
     void setSort(SortOrder sort);
     void setChecksAutomatically(bool on);
@@ -115,6 +131,7 @@ private:
     bool m_staysInMenuBar = true;
     Appearance m_appearance = Appearance::system;
     bool m_keepsPrevious = true;
+    bool m_updatesItself = true;
 };
 
 } // namespace kestu

@@ -1,5 +1,7 @@
 #include "ModelPaths.h"
 
+#include "SerialRecord.h"
+
 #include "catalog/CatalogStore.h"
 #include "install/InstalledApps.h"
 #include "desktop/Defaults.h"
@@ -16,9 +18,6 @@
 namespace kestu {
 
 namespace {
-
-const QString catalogKey = QStringLiteral("katalog");
-const QString programsKey = QStringLiteral("programmer");
 
 QString expandTilde(const QString &path)
 {
@@ -71,6 +70,8 @@ ModelPaths ModelPaths::resolve(const Defaults &defaults, const QString &bundleID
             + (paths.address == standard ? QStringLiteral("katalog.json") : cacheNameFor(paths.address));
     }
     paths.downloads = cacheFolder + QStringLiteral("/Hentet");
+    paths.serialRecord = SerialRecord::path(bundleID);
+    paths.formerSerialRecord = SerialRecord::formerPath(cacheFolder);
 
     const auto stored = defaults.storedString(programsKey);
     const QStringList own = stored ? QStringList{expandTilde(*stored)} : InstalledApps::standardDirectories();

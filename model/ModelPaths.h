@@ -11,10 +11,14 @@ namespace kestu {
 class Defaults;
 
 // Where the model reads and writes: the catalog address, the cache folder with the
-// catalog's cache file and the downloads, and the folders scanned for apps. Worked
+// catalog's cache file and the downloads, the record of serials, and the folders
+// scanned for apps. Worked
 // out once, from the caller's choice, else the user defaults, else the standard.
 struct ModelPaths {
     static constexpr const char *builtInAddress = "https://quorelmedia.dk/kestu/katalog.json";
+    // The user-defaults keys of the catalog address and the applications folder.
+    static inline const QString catalogKey = QStringLiteral("katalog");
+    static inline const QString programsKey = QStringLiteral("programmer");
 
     QUrl address;
     // The configured address text when it cannot be used; then `address` and
@@ -24,13 +28,17 @@ struct ModelPaths {
     // other.
     QString catalogCache;
     QString downloads;
+    // The record of serials in the state folder, and where earlier versions kept it
+    // (see SerialRecord).
+    QString serialRecord;
+    QString formerSerialRecord;
     QStringList directories;
     // The folders are the user's own: neither the caller's nor a "-programmer" argument
     // naming another folder than the user's setting (or the standard ones). Only a model
     // over the user's own folders may touch what the user's cache and keep folder hold.
     bool usersOwnFolders = false;
 
-    // `bundleID` names the cache folder; the caller's address and directories win
+    // `bundleID` names the cache and state folders; the caller's address and directories win
     // over "katalog" and "programmer", which win over the standard ones.
     static ModelPaths resolve(const Defaults &defaults, const QString &bundleID, std::optional<QUrl> address,
                               std::optional<QStringList> directories);

@@ -2,13 +2,15 @@ import QtQuick
 import QtQuick.Layouts
 import Kestu.Ui
 
-// A row of the settings window: title and, when given, a wrapping detail line; the
-// control at the trailing edge; both centred in a row of at least 42.
+// A row of the settings window: title and, when given, a wrapping detail line and a
+// note (that the administrator has set it); the control at the trailing edge; both
+// centred in a row of at least 42.
 Item {
     id: row
 
     property string title
     property string detail
+    property string note
     default property alias control: holder.data
 
     Layout.fillWidth: true
@@ -35,6 +37,16 @@ Item {
             visible: row.detail !== ""
             text: row.detail
             font.pointSize: 11.5 * 0.75
+            color: Colors.secondary
+            wrapMode: Text.Wrap
+        }
+        Text {
+            objectName: "settingNote"
+            Layout.fillWidth: true
+            visible: row.note !== ""
+            text: row.note
+            font.pointSize: 11.5 * 0.75
+            font.italic: true
             color: Colors.secondary
             wrapMode: Text.Wrap
         }

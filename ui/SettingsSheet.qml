@@ -56,10 +56,14 @@ Item {
         property string setting
         // How a change is made; the setting is written at once unless a row says otherwise.
         property var change: on => sheet.settings[switchRow.setting] = on
+        // Fixed by the administrator: shown, not changeable.
+        readonly property bool locked: sheet.settings.isLocked(switchRow.setting)
+        note: locked ? sheet.settings.lockedNote : ""
         SettingSwitch {
             objectName: "switch-" + switchRow.setting
             text: switchRow.title
-            Accessible.description: switchRow.detail
+            enabled: !switchRow.locked
+            Accessible.description: [switchRow.detail, switchRow.note].filter(text => text !== "").join(" ")
             checked: sheet.settings[switchRow.setting]
             onToggled: {
                 switchRow.change(checked)
@@ -151,9 +155,11 @@ Item {
                     padding: 0
                     contentItem: SettingsRow {
                         title: qsTr("Sprog")
+                        note: language.enabled ? "" : sheet.settings.lockedNote
                         ComboBox {
                             id: language
                             objectName: "languageChoice"
+                            enabled: !sheet.settings.isLocked("language")
                             Accessible.name: qsTr("Sprog")
                             textRole: "title"
                             valueRole: "value"
@@ -209,6 +215,16 @@ Item {
                 Section {
                     objectName: "updatesSection"
                     title: qsTr("Opdateringer")
+                    // An address the administrator fixed is shown, so that the user
+                    // knows where the apps come from.
+                    SettingsRow {
+                        objectName: "lockedAddressRow"
+                        visible: sheet.settings.lockedAddress !== ""
+                        title: qsTr("Katalog")
+                        detail: sheet.settings.lockedAddress
+                        note: sheet.settings.lockedNote
+                    }
+                    Divider { visible: sheet.settings.lockedAddress !== "" }
                     SwitchRow {
                         title: qsTr("Søg selv efter opdateringer")
                         detail: qsTr("Når Kestu Vezuzudi åbner, og et par gange om dagen, mens den kører.")

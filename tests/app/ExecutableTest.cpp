@@ -95,6 +95,7 @@ TEST(Executable, AWindowStartWhoseLockCannotBeTakenRunsAndSaysSo)
     environment.insert("XDG_RUNTIME_DIR", scratch.filePath("run"));
     environment.insert("XDG_CONFIG_HOME", scratch.filePath("config"));
     environment.insert("XDG_CACHE_HOME", scratch.filePath("cache"));
+    environment.insert("XDG_STATE_HOME", scratch.filePath("state"));
 
     QProcess launcher;
     launcher.setProcessEnvironment(environment);
@@ -127,6 +128,7 @@ TEST(Executable, AWindowOnAnotherFolderLeavesTheUsersCacheAndKeptVersionsAsTheyW
     environment.insert("XDG_RUNTIME_DIR", scratch.filePath("run"));
     environment.insert("XDG_CONFIG_HOME", scratch.filePath("config"));
     environment.insert("XDG_CACHE_HOME", scratch.filePath("cache"));
+    environment.insert("XDG_STATE_HOME", scratch.filePath("state"));
     environment.insert("XDG_DATA_HOME", scratch.filePath("data"));
 
     QProcess launcher;
@@ -336,6 +338,7 @@ TEST_P(ExecutableTerminated, MidDownloadLeavesNothingBehind)
     environment.insert("HOME", scratch.filePath("home"));
     environment.insert("TMPDIR", scratch.filePath("tmp"));
     environment.insert("XDG_CACHE_HOME", scratch.filePath("cache"));
+    environment.insert("XDG_STATE_HOME", scratch.filePath("state"));
     environment.insert("SSL_CERT_FILE", authority.certificateFile());
     QDir().mkpath(scratch.filePath("tmp"));
     QProcess process;

@@ -308,11 +308,12 @@ TEST_F(SignedPublication, SerialsGrowFromThePublicationTimeAndStatusJudgesSignat
 
     TrustedCertificateAuthority authority;
     Nginx nginx(site, authority);
-    const QString record = scratch.filePath("home/.cache/dk.quorelmedia.kestulauncher/katalog-serienumre");
+    const QString record = scratch.filePath("home/.local/state/dk.quorelmedia.kestulauncher/katalog-serienumre");
     const auto status = [&] {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("HOME", scratch.filePath("home"));
         environment.insert("XDG_CACHE_HOME", scratch.filePath("home/.cache"));
+        environment.insert("XDG_STATE_HOME", scratch.filePath("home/.local/state"));
         environment.insert("TMPDIR", scratch.filePath("tmp"));
         environment.insert("KESTU_ANCHORS", TestPki::shared().anchors());
         environment.insert("SSL_CERT_FILE", authority.certificateFile());

@@ -52,6 +52,7 @@ protected:
         environment.insert("TMPDIR", m_scratch.filePath("tmp"));
         environment.insert("XDG_CONFIG_HOME", m_scratch.filePath("config"));
         environment.insert("XDG_CACHE_HOME", m_scratch.filePath("cache"));
+        environment.insert("XDG_STATE_HOME", m_scratch.filePath("state"));
         QProcess process;
         process.setProcessEnvironment(environment);
         process.setProgram(KESTU_EXECUTABLE);

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QSettings>
+#include <QTemporaryDir>
 
 using namespace kestu;
 
@@ -90,6 +92,98 @@ TEST_F(DefaultsTest, RemovingASuiteDeletesItsFile)
     EXPECT_TRUE(Defaults::removeSuite("test.suite"));
     EXPECT_FALSE(QFile::exists(suite.fileName()));
     EXPECT_FALSE(Defaults("test.suite").contains("x"));
+}
+
+// An administrator's files: "<folder>/<suite>.ini" in each folder of XDG_CONFIG_DIRS.
+class SystemDefaultsTest : public DefaultsTest {
+protected:
+    void SetUp() override
+    {
+        saved = qgetenv("XDG_CONFIG_DIRS");
+        qputenv("XDG_CONFIG_DIRS", (folders.filePath("first") + ":" + folders.filePath("second")).toLocal8Bit());
+    }
+    void TearDown() override
+    {
+        qputenv("XDG_CONFIG_DIRS", saved);
+        DefaultsTest::TearDown();
+    }
+    void writeSystem(const QString &folder, const QByteArray &text)
+    {
+        QDir().mkpath(folders.filePath(folder));
+        QFile file(folders.filePath(folder + "/test.suite.ini"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(text);
+    }
+
+    QTemporaryDir folders;
+    QByteArray saved;
+};
+
+TEST_F(SystemDefaultsTest, TheSystemsValuesLieBeneathTheUsersOwn)
+{
+    writeSystem("first", "[General]\nkatalog=https://intern.example/first.json\ngivBesked=false\n");
+    writeSystem("second", "[General]\nkatalog=https://intern.example/second.json\ntjekAutomatisk=false\n");
+    Defaults suite("test.suite");
+    suite.registerDefaults({{"katalog", "registered"}, {"givBesked", true}, {"tjekAutomatisk", true}, {"menulinje", true}});
+
+    EXPECT_EQ(suite.string("katalog"), "https://intern.example/first.json") << "the first folder matters most";
+    EXPECT_EQ(suite.storedString("katalog"), "https://intern.example/first.json");
+    EXPECT_FALSE(suite.boolean("givBesked"));
+    EXPECT_FALSE(suite.boolean("tjekAutomatisk"));
+    EXPECT_TRUE(suite.boolean("menulinje")) << "what no file sets keeps its default";
+    EXPECT_FALSE(suite.isLocked("katalog"));
+
+    // The user's own choice and the command line go above them.
+    suite.setValue("givBesked", true);
+    EXPECT_TRUE(suite.boolean("givBesked"));
+    Defaults::setArguments({"prog", "-katalog", "/tmp/k.json"});
+    EXPECT_EQ(suite.string("katalog"), "/tmp/k.json");
+    // Nothing of the system's is copied into the user's file.
+    suite.synchronize();
+    EXPECT_FALSE(QSettings(suite.fileName(), QSettings::IniFormat).contains("tjekAutomatisk"));
+}
+
+TEST_F(SystemDefaultsTest, LockedKeysIgnoreTheUsersValueAndTheCommandLine)
+{
+    {
+        Defaults user("test.suite");
+        user.setValue("katalog", "https://mine.example/k.json");
+        user.setValue("installerAutomatisk", true);
+        user.setValue("givBesked", false);
+        user.setValue("betaversioner", true);
+        user.synchronize();
+    }
+    writeSystem("first", "[General]\nkatalog=https://intern.example/k.json\ninstallerAutomatisk=false\n"
+                         "laaste=katalog, installerAutomatisk\n");
+    // A lock in a less important folder holds too, also over a key no file sets.
+    writeSystem("second", "[General]\nlaaste=givBesked\n");
+    Defaults::setArguments({"prog", "-katalog", "/tmp/k.json", "-installerAutomatisk", "YES", "-betaversioner", "NO"});
+    Defaults suite("test.suite");
+    suite.registerDefaults({{"givBesked", true}});
+
+    for (const char *key : {"katalog", "installerAutomatisk", "givBesked"})
+        EXPECT_TRUE(suite.isLocked(key)) << key;
+    EXPECT_FALSE(suite.isLocked("betaversioner"));
+    EXPECT_FALSE(suite.isLocked("laaste")) << "the list itself is no setting";
+    EXPECT_FALSE(suite.contains("laaste"));
+
+    EXPECT_EQ(suite.string("katalog"), "https://intern.example/k.json");
+    EXPECT_EQ(suite.storedString("katalog"), "https://intern.example/k.json");
+    EXPECT_FALSE(suite.boolean("installerAutomatisk"));
+    EXPECT_TRUE(suite.boolean("givBesked")) << "locked without a value: the default";
+    EXPECT_FALSE(suite.boolean("betaversioner")) << "an unlocked key still follows the command line";
+}
+
+TEST(SystemConfigFolders, FollowXdgConfigDirsElseEtcXdg)
+{
+    const QByteArray saved = qgetenv("XDG_CONFIG_DIRS");
+    qputenv("XDG_CONFIG_DIRS", "/srv/a:relative/b::/srv/c/");
+    EXPECT_EQ(Defaults::systemConfigFolders(), (QStringList{"/srv/a", "/srv/c"}));
+    qputenv("XDG_CONFIG_DIRS", "");
+    EXPECT_EQ(Defaults::systemConfigFolders(), QStringList{"/etc/xdg"});
+    qunsetenv("XDG_CONFIG_DIRS");
+    EXPECT_EQ(Defaults::systemConfigFolders(), QStringList{"/etc/xdg"});
+    qputenv("XDG_CONFIG_DIRS", saved);
 }
 
 } // namespace

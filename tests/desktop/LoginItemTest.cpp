@@ -1,5 +1,6 @@
 #include "desktop/Defaults.h"
 #include "desktop/LoginItem.h"
+#include "support/DesktopEntryChecks.h"
 
 #include <gtest/gtest.h>
 
@@ -62,6 +63,9 @@ TEST_F(LoginItemTest, EnablingWritesAnEntryThatStartsThisProgramAsALoginLaunch)
     EXPECT_TRUE(lines.contains("Exec=\"" + QCoreApplication::applicationFilePath() + "\" -loginLaunch YES"))
         << lines.join('\n').toStdString();
     EXPECT_FALSE(lines.contains("Hidden=true"));
+    // The session skips an item whose program is gone instead of failing at every login.
+    EXPECT_TRUE(lines.contains("TryExec=" + QCoreApplication::applicationFilePath())) << lines.join('\n').toStdString();
+    EXPECT_EQ(test::validationProblems(LoginItem::desktopFile()), QString());
     // Written in one step: no temporary file is left next to it.
     EXPECT_EQ(QDir(autostart).entryList(QDir::Files | QDir::Hidden), QStringList{"dk.quorelmedia.kestulauncher.desktop"});
 
@@ -79,7 +83,7 @@ struct EntryCase {
 
 class LoginItemEntries : public LoginItemTest, public ::testing::WithParamInterface<EntryCase> {};
 
-TEST_P(LoginItemEntries, HiddenEntriesCountAsOff)
+TEST_P(LoginItemEntries, EntriesTurnedOffCountAsOff)
 {
     write(LoginItem::desktopFile(), GetParam().content);
     EXPECT_EQ(LoginItem::isEnabled(), GetParam().enabled);
@@ -93,7 +97,12 @@ INSTANTIATE_TEST_SUITE_P(
         EntryCase{"notHidden", "[Desktop Entry]\nType=Application\nHidden=false\n", true},
         EntryCase{"hiddenInAnotherGroup", "[Desktop Entry]\nExec=x\n[Desktop Action y]\nHidden=true\n", true},
         EntryCase{"hiddenCapitalised", "[Desktop Entry]\nHidden=True\n", true},
-        EntryCase{"empty", "", true}),
+        EntryCase{"empty", "", true},
+        EntryCase{"autostartDisabled", "[Desktop Entry]\nExec=x\nX-GNOME-Autostart-enabled=false\n", false},
+        EntryCase{"autostartDisabledSpaced", "[Desktop Entry]\nX-GNOME-Autostart-enabled = false\n", false},
+        EntryCase{"autostartEnabled", "[Desktop Entry]\nX-GNOME-Autostart-enabled=true\n", true},
+        EntryCase{"autostartDisabledInAnotherGroup",
+                  "[Desktop Entry]\nExec=x\n[Desktop Action y]\nX-GNOME-Autostart-enabled=false\n", true}),
     [](const auto &info) { return std::string(info.param.name); });
 
 struct ExecCase {
@@ -124,8 +133,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto &info) { return std::string(info.param.name); });
 
 // At every start an enabled entry is brought back to this program (a bundle that was
-// moved); one the user hid, or none, stays as it is.
-TEST_F(LoginItemTest, RefreshFollowsTheProgramAndLeavesAHiddenOrMissingEntryAlone)
+// moved); one the user turned off, or none, stays as it is.
+TEST_F(LoginItemTest, RefreshFollowsTheProgramAndLeavesATurnedOffOrMissingEntryAlone)
 {
     ASSERT_TRUE(LoginItem::setEnabled(true));
     const QByteArray current = read(LoginItem::desktopFile());
@@ -135,10 +144,14 @@ TEST_F(LoginItemTest, RefreshFollowsTheProgramAndLeavesAHiddenOrMissingEntryAlon
     ASSERT_TRUE(LoginItem::refresh());
     EXPECT_EQ(read(LoginItem::desktopFile()), current);
 
-    const QByteArray hidden = moved + "Hidden=true\n";
-    write(LoginItem::desktopFile(), hidden);
-    ASSERT_TRUE(LoginItem::refresh());
-    EXPECT_EQ(read(LoginItem::desktopFile()), hidden);
+    // Turned off in the desktop's start-up settings, either way: a start leaves it off.
+    for (const QByteArray &off : {QByteArray("Hidden=true\n"), QByteArray("X-GNOME-Autostart-enabled=false\n")}) {
+        const QByteArray turnedOff = moved + off;
+        write(LoginItem::desktopFile(), turnedOff);
+        ASSERT_TRUE(LoginItem::refresh());
+        EXPECT_EQ(read(LoginItem::desktopFile()), turnedOff);
+        EXPECT_FALSE(LoginItem::isEnabled());
+    }
 
     ASSERT_TRUE(LoginItem::setEnabled(false));
     ASSERT_TRUE(LoginItem::refresh());

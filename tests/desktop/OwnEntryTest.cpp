@@ -327,4 +327,51 @@ INSTANTIATE_TEST_SUITE_P(
         PlantedCase{"iconToAFile", "icons/hicolor/512x512/apps/dk.quorelmedia.kestulauncher.png", false, std::nullopt}),
     [](const auto &info) { return std::string(info.param.name); });
 
+// A package's copy: the system's entry starts the command on PATH, a link to the
+// bundle's program. That copy writes no entry of its own, and takes away one that a
+// copy run before left in the user's folder; another copy still gets its own.
+TEST_F(OwnEntryTest, ThePackagesEntryStandsInForTheLaunchersOwn)
+{
+    const QByteArray previousDirs = qgetenv("XDG_DATA_DIRS");
+    const QByteArray previousPath = qgetenv("PATH");
+    const QString system = scratch.filePath("usr/share");
+    const QString packaged = launcher(scratch.filePath("usr/lib/kestu-vezuzudi"));
+    ASSERT_TRUE(OwnEntry::place(packaged, programOf(packaged))) << "before the package: as today";
+    ASSERT_TRUE(QFile::exists(OwnEntry::desktopFile()));
+
+    QDir().mkpath(scratch.filePath("usr/bin"));
+    ASSERT_TRUE(QFile::link(programOf(packaged), scratch.filePath("usr/bin/kestulauncher")));
+    const QString systemEntry = system + "/applications/dk.quorelmedia.kestulauncher.desktop";
+    write(systemEntry, "[Desktop Entry]\nType=Application\nName=Kestu Vezuzudi\nExec=kestulauncher\n"
+                       "TryExec=kestulauncher\nIcon=dk.quorelmedia.kestulauncher\n");
+    qputenv("XDG_DATA_DIRS", system.toLocal8Bit());
+    qputenv("PATH", scratch.filePath("usr/bin").toLocal8Bit() + ":" + previousPath);
+
+    EXPECT_EQ(OwnEntry::systemEntryFor(programOf(packaged)), systemEntry);
+    const auto placed = OwnEntry::place(packaged, programOf(packaged));
+    ASSERT_TRUE(placed) << placed.error().message().toStdString();
+    EXPECT_EQ(*placed, QStringList());
+    EXPECT_FALSE(QFileInfo::exists(OwnEntry::desktopFile())) << "it would hide the system's";
+    ASSERT_TRUE(OwnEntry::place(packaged, programOf(packaged)));
+    EXPECT_FALSE(QFileInfo::exists(OwnEntry::desktopFile()));
+
+    // A copy of the user's own, beside the package.
+    const QString own = launcher(scratch.filePath("Programmer"));
+    EXPECT_FALSE(OwnEntry::systemEntryFor(programOf(own)));
+    const auto ownPlaced = OwnEntry::place(own, programOf(own));
+    ASSERT_TRUE(ownPlaced) << ownPlaced.error().message().toStdString();
+    EXPECT_TRUE(ownPlaced->contains(OwnEntry::desktopFile()));
+    EXPECT_EQ(valueOf(QString::fromUtf8(read(OwnEntry::desktopFile())), "X-Kestu-Bundle"), own);
+
+    // The user's own file of that name is still never touched.
+    write(OwnEntry::desktopFile(), "[Desktop Entry]\nType=Application\nName=Mine\nExec=mine\n");
+    const auto refused = OwnEntry::place(packaged, programOf(packaged));
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().kind(), OwnEntryError::Kind::notOurs);
+    EXPECT_TRUE(QFile::exists(OwnEntry::desktopFile()));
+
+    qputenv("XDG_DATA_DIRS", previousDirs);
+    qputenv("PATH", previousPath);
+}
+
 } // namespace

@@ -48,6 +48,7 @@ protected:
         environment.insert("HOME", scratch.filePath("home"));
         environment.insert("XDG_CONFIG_HOME", scratch.filePath("config"));
         environment.insert("XDG_CACHE_HOME", scratch.filePath("cache"));
+        environment.insert("XDG_STATE_HOME", scratch.filePath("state"));
         environment.insert("XDG_DATA_HOME", scratch.filePath("data"));
         environment.insert("TMPDIR", scratch.path());
         environment.insert("SSL_CERT_FILE", authority.certificateFile());

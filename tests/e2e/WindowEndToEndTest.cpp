@@ -401,6 +401,7 @@ protected:
         settings.close();
         m_environment.insert("XDG_CONFIG_HOME", m_home.filePath("config"));
         m_environment.insert("XDG_CACHE_HOME", m_home.filePath("cache"));
+        m_environment.insert("XDG_STATE_HOME", m_home.filePath("state"));
         m_environment.insert("XDG_RUNTIME_DIR", m_home.filePath("run"));
         TestServer::bypassProxies();
         m_environment.insert("no_proxy", "127.0.0.1");
@@ -575,6 +576,7 @@ TEST_F(WindowEndToEnd, SelfUpdateSwapsTheLaunchersOwnBundleAndLeavesOneLauncherO
     m_environment.insert("KESTU_ANCHORS", TestPki::shared().anchors());
     m_environment.insert("XDG_CONFIG_HOME", home.filePath("config"));
     m_environment.insert("XDG_CACHE_HOME", home.filePath("cache"));
+    m_environment.insert("XDG_STATE_HOME", home.filePath("state"));
     m_environment.insert("XDG_RUNTIME_DIR", home.filePath("run"));
     QProcess publish;
     publish.setProcessEnvironment(m_environment);
@@ -651,6 +653,7 @@ protected:
         QFile::setPermissions(m_home.filePath("run"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         m_environment.insert("XDG_CONFIG_HOME", m_home.filePath("config"));
         m_environment.insert("XDG_CACHE_HOME", m_home.filePath("cache"));
+        m_environment.insert("XDG_STATE_HOME", m_home.filePath("state"));
         m_environment.insert("XDG_DATA_HOME", m_home.filePath("data"));
         m_environment.insert("XDG_RUNTIME_DIR", m_home.filePath("run"));
         m_bus.setProcessEnvironment(m_environment);

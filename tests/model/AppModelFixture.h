@@ -54,6 +54,8 @@ protected:
         settings->setNotifies(true);
         QDir().mkpath(apps());
         qputenv("XDG_CACHE_HOME", scratch.filePath("cache").toLocal8Bit());
+        // The record of serials, one per test as the cache is.
+        qputenv("XDG_STATE_HOME", scratch.filePath("state").toLocal8Bit());
         // The trash, the kept versions and a watching model's menu entries, beside the apps.
         qputenv("XDG_DATA_HOME", scratch.filePath("data").toLocal8Bit());
     }

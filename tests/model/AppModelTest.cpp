@@ -599,6 +599,28 @@ TEST_F(AppModelTest, LauncherEntryComesFromItsOwnBundle)
     EXPECT_FALSE(m.vezuzudi().has_value());
 }
 
+// Turned off for this machine (the administrator's "opdaterSelv"), the launcher's own
+// update is not offered: no bar, and an install of it does not start.
+TEST_F(AppModelTest, TheLaunchersOwnUpdateIsNotOfferedWhereItMustNotReplaceItself)
+{
+    site.catalog().vezuzudi = CatalogApp();
+    site.catalog().vezuzudi->id = "kestulauncher";
+    site.catalog().vezuzudi->name = "Kestu Vezuzudi";
+    site.catalog().vezuzudi->bundleID = "dk.quorelmedia.kestulauncher";
+    site.catalog().vezuzudi->releases.append(Release{"9.0", {}, {}, {}, {}, "downloads/x.zip", 1, "a", {}, {}, {}, {}});
+    defaults->setValue("opdaterSelv", false);
+    settings = std::make_unique<AppSettings>(*defaults);
+    AppModel &m = serveAndMake();
+    check();
+    m.setOwnBundle(installOldCopy(scratch.filePath("self"), "Kestu Vezuzudi", "dk.quorelmedia.kestulauncher", "1.0"));
+    EXPECT_FALSE(m.vezuzudi().has_value());
+    EXPECT_TRUE(m.launcher().isEmpty());
+    m.install("kestulauncher");
+    EXPECT_FALSE(m.hasTask("kestulauncher"));
+    EXPECT_FALSE(m.activity("kestulauncher").has_value());
+    EXPECT_EQ(downloadHits(), 0);
+}
+
 TEST_F(AppModelTest, InstallDirectoryFallsBackToTheLastFolder)
 {
     AppModel m(*settings, QUrl::fromLocalFile("/x.json"),

@@ -10,6 +10,7 @@
 #include "archive/OpenedArchive.h"
 #include "download/PartialRelease.h"
 #include "model/ModelPaths.h"
+#include "model/SerialRecord.h"
 #include "support/TreeSnapshot.h"
 
 #include <QRandomGenerator>
@@ -295,7 +296,7 @@ INSTANTIATE_TEST_SUITE_P(
                 true},
         Planted{"cachedCatalogToAFile", [](const PlantedLinks &t) { return t.catalogCache(); }, true},
         Planted{"serialRecordToAFile",
-                [](const PlantedLinks &t) { return AppModel::serialRecord(t.downloadsFolder()); }, true},
+                [](const PlantedLinks &) { return SerialRecord::path("dk.quorelmedia.kestulauncher"); }, true},
         Planted{"loginItemToAFile", [](const PlantedLinks &) { return PlantedLinks::loginItem(); }, true}),
     [](const auto &info) { return std::string(info.param.name); });
 

@@ -8,6 +8,8 @@
 #include <QDir>
 #include <QFile>
 #include <QQuickItem>
+#include <QQmlContext>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace kestu;
@@ -278,6 +280,75 @@ TEST_F(SettingsSheetView, PublisherAddressCanBeSelected)
     EXPECT_TRUE(address->property("readOnly").toBool());
     QMetaObject::invokeMethod(address, "selectAll");
     EXPECT_TRUE(address->property("selectedText").toString().endsWith("support@quorelmedia.dk"));
+}
+
+// The administrator's file sets and locks the catalog address and automatic installs:
+// the sheet shows the address, and the switch disabled at the administrator's value with
+// a note, whatever the user had chosen; the other switches stay the user's.
+TEST_F(SettingsSheetView, WhatTheAdministratorLockedIsShownDisabledWithANote)
+{
+    QTemporaryDir system;
+    const QByteArray saved = qgetenv("XDG_CONFIG_DIRS");
+    qputenv("XDG_CONFIG_DIRS", system.path().toLocal8Bit());
+    {
+        QFile file(system.filePath(suite + ".ini"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("[General]\nkatalog=https://intern.example/kestu/katalog.json\ninstallerAutomatisk=false\n"
+                   "laaste=katalog,installerAutomatisk\n");
+    }
+    m_defaults->setValue("installerAutomatisk", true);
+    m_defaults->synchronize();
+    // The settings as the next start reads them.
+    m_model.reset();
+    m_settings.reset();
+    m_defaults = std::make_unique<Defaults>(suite);
+    m_settings = std::make_unique<AppSettings>(*m_defaults);
+    m_model = std::make_unique<AppModel>(*m_settings, s_site->fileAddress(), QStringList{s_apps->path()}, false);
+    m_engine->rootContext()->setContextProperty("testModel", m_model.get());
+    m_engine->rootContext()->setContextProperty("testSettings", m_settings.get());
+    qputenv("XDG_CONFIG_DIRS", saved);
+
+    sheet();
+    auto *installs = item("switch-installsAutomatically");
+    ASSERT_NE(installs, nullptr);
+    EXPECT_FALSE(installs->isEnabled());
+    EXPECT_FALSE(installs->property("checked").toBool()) << "the administrator's value, not the user's";
+    const QString note = AppSettings::lockedNote();
+    QQuickItem *installsRow = installs->parentItem()->parentItem();
+    const auto notes = itemsUnder(installsRow, "settingNote");
+    ASSERT_EQ(notes.size(), 1);
+    EXPECT_TRUE(notes.first()->isVisible());
+    EXPECT_EQ(notes.first()->property("text").toString(), note);
+
+    auto *address = item("lockedAddressRow");
+    ASSERT_NE(address, nullptr);
+    EXPECT_TRUE(address->isVisible());
+    EXPECT_EQ(address->property("detail").toString(), "https://intern.example/kestu/katalog.json");
+    EXPECT_EQ(address->property("note").toString(), note);
+
+    // A switch the administrator left alone is the user's, without a note.
+    auto *notifies = item("switch-notifies");
+    ASSERT_NE(notifies, nullptr);
+    EXPECT_TRUE(notifies->isEnabled());
+    const auto otherNotes = itemsUnder(notifies->parentItem()->parentItem(), "settingNote");
+    ASSERT_EQ(otherNotes.size(), 1);
+    EXPECT_FALSE(otherNotes.first()->isVisible());
+
+    // Flipped anyway (as assistive technology could): it goes back.
+    QMetaObject::invokeMethod(installs, "toggle");
+    QMetaObject::invokeMethod(installs, "toggled");
+    EXPECT_FALSE(settings().installsAutomatically());
+    EXPECT_FALSE(installs->property("checked").toBool());
+}
+
+// Without an administrator's file, no address row and no note.
+TEST_F(SettingsSheetView, WithoutAPolicyNothingIsLocked)
+{
+    sheet();
+    EXPECT_FALSE(item("lockedAddressRow")->isVisible());
+    for (QQuickItem *note : items("settingNote"))
+        EXPECT_FALSE(note->isVisible());
+    EXPECT_TRUE(item("switch-installsAutomatically")->isEnabled());
 }
 
 } // namespace
