@@ -1,7 +1,7 @@
 #include "SerialRecord.h"
 
 #include "platform/FileDescriptor.h"
-#include "platform/PlainFiles.h"
+#include "platform/NoFollowFolder.h"
 
 #include <QDir>
 #include <QFile>
@@ -37,7 +37,7 @@ std::optional<QByteArray> plainFileBytes(const QString &path)
     struct stat info {};
     if (::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode))
         return std::nullopt;
-    return PlainFiles::readAll(file.get(), maxRecordSize);
+    return NoFollowFolder::readAll(file.get(), maxRecordSize);
 }
 
 // The folder and any missing one above it, each made private to the user, as the
@@ -85,16 +85,11 @@ void takeOver(const QString &former, const QString &record)
     const auto bytes = plainFileBytes(former);
     if (!bytes)
         return;
-    const QFileInfo target(record);
-    if (!makeFolder(target.path()))
-        return;
-    const FileDescriptor folder(::open(QFile::encodeName(target.path()).constData(),
-                                       O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!folder.isOpen())
+    if (!makeFolder(QFileInfo(record).path()))
         return;
     // The cache copy goes only once its bytes are safe in the new place; a failure
-    // leaves it, and the next start tries again.
-    if (PlainFiles::replace(folder.get(), QFile::encodeName(target.fileName()), *bytes, 0644, true))
+    // leaves it, and the next start tries again. Private, as the store writes it.
+    if (NoFollowFolder::replaceAt(record, *bytes, 0600, true))
         ::unlink(QFile::encodeName(former).constData());
 }
 

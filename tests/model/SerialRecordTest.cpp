@@ -2,7 +2,7 @@
 // cache folder is taken over once, and clearing the cache leaves the protection against
 // a replayed older list in place.
 #include "AppModelFixture.h"
-#include "install/BundleSeal.h"
+#include "seal/BundleSeal.h"
 #include "model/SerialRecord.h"
 
 using namespace kestu;
