@@ -138,8 +138,9 @@ TEST_P(PlantedLinks, NothingTheyPointAtChanges)
     const QString secret = scratch.filePath("secret.txt");
     write(secret, "secret\n");
     const QString link = GetParam().at(*this);
-    if (const QFileInfo there(link); there.isDir() && !there.isSymLink())
+    if (const QFileInfo there(link); there.isDir() && !there.isSymLink()) {
         ASSERT_TRUE(QDir(link).removeRecursively()); // made by an earlier start
+    }
     ASSERT_TRUE(QDir().mkpath(QFileInfo(link).path()));
     ASSERT_TRUE(QFile::link(GetParam().toFile ? secret : mine, link));
     // Old enough for every sweep that leaves what is being made right now alone.
