@@ -308,7 +308,9 @@ TEST_F(SettingsSheetView, WhatTheAdministratorLockedIsShownDisabledWithANote)
     m_engine->rootContext()->setContextProperty("testSettings", m_settings.get());
     qputenv("XDG_CONFIG_DIRS", saved);
 
-    sheet();
+    QmlWindow &window = sheet();
+    QDir().mkpath(KESTU_PICTURES);
+    window.grab().save(QStringLiteral(KESTU_PICTURES "/settings-locked.png"));
     auto *installs = item("switch-installsAutomatically");
     ASSERT_NE(installs, nullptr);
     EXPECT_FALSE(installs->isEnabled());
