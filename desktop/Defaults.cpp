@@ -77,7 +77,7 @@ QStringList Defaults::systemConfigFolders()
 {
     QStringList folders;
     for (const QString &folder : qEnvironmentVariable("XDG_CONFIG_DIRS").split(u':', Qt::SkipEmptyParts)) {
-        // The base directory specification ignores relative paths.
+        // XDG base directory variables that are relative are to be ignored.
         if (QDir::isAbsolutePath(folder))
             folders.append(QDir::cleanPath(folder));
     }

@@ -41,7 +41,7 @@ std::optional<QByteArray> plainFileBytes(const QString &path)
 }
 
 // The folder and any missing one above it, each made private to the user, as the
-// base directory specification asks of the state folder.
+// XDG base directory rules ask of the state folder.
 bool makeFolder(const QString &path)
 {
     QStringList missing;
@@ -61,7 +61,7 @@ bool makeFolder(const QString &path)
 
 QString stateFolder()
 {
-    // The base directory specification ignores a relative path.
+    // XDG base directory variables that are relative are to be ignored.
     const QString configured = qEnvironmentVariable("XDG_STATE_HOME");
     if (QDir::isAbsolutePath(configured))
         return QDir::cleanPath(configured);
