@@ -105,13 +105,13 @@ INSTANTIATE_TEST_SUITE_P(
                   "[Desktop Entry]\nExec=x\n[Desktop Action y]\nX-GNOME-Autostart-enabled=false\n", true}),
     [](const auto &info) { return std::string(info.param.name); });
 
-struct ExecCase {
+struct LoginExecCase {
     const char *name;
     QString program;
     QString exec;
 };
 
-class LoginItemExec : public ::testing::TestWithParam<ExecCase> {};
+class LoginItemExec : public ::testing::TestWithParam<LoginExecCase> {};
 
 // Quoting first (", `, $ and \ escaped inside double quotes; % doubled), then the
 // escapes of string values (\ doubled): a backslash in a path becomes four.
@@ -123,13 +123,13 @@ TEST_P(LoginItemExec, QuotesTheProgramForTheDesktopEntry)
 INSTANTIATE_TEST_SUITE_P(
     Table, LoginItemExec,
     ::testing::Values(
-        ExecCase{"plain", "/opt/k/Kestulauncher", R"("/opt/k/Kestulauncher" -loginLaunch YES)"},
-        ExecCase{"space", "/a/Kestu Vezuzudi.app/Contents/MacOS/Kestulauncher",
+        LoginExecCase{"plain", "/opt/k/Kestulauncher", R"("/opt/k/Kestulauncher" -loginLaunch YES)"},
+        LoginExecCase{"space", "/a/Kestu Vezuzudi.app/Contents/MacOS/Kestulauncher",
                  R"("/a/Kestu Vezuzudi.app/Contents/MacOS/Kestulauncher" -loginLaunch YES)"},
-        ExecCase{"quoteDollarBacktick", "/a/\"x\"$HOME`id`", R"("/a/\\"x\\"\\$HOME\\`id\\`" -loginLaunch YES)"},
-        ExecCase{"percent", "/a/100%u", R"("/a/100%%u" -loginLaunch YES)"},
-        ExecCase{"backslash", "/a/b\\c", R"("/a/b\\\\c" -loginLaunch YES)"},
-        ExecCase{"newline", "/a/b\nc", R"("/a/b\nc" -loginLaunch YES)"}),
+        LoginExecCase{"quoteDollarBacktick", "/a/\"x\"$HOME`id`", R"("/a/\\"x\\"\\$HOME\\`id\\`" -loginLaunch YES)"},
+        LoginExecCase{"percent", "/a/100%u", R"("/a/100%%u" -loginLaunch YES)"},
+        LoginExecCase{"backslash", "/a/b\\c", R"("/a/b\\\\c" -loginLaunch YES)"},
+        LoginExecCase{"newline", "/a/b\nc", R"("/a/b\nc" -loginLaunch YES)"}),
     [](const auto &info) { return std::string(info.param.name); });
 
 // At every start an enabled entry is brought back to this program (a bundle that was

@@ -16,7 +16,7 @@ using namespace kestu;
 
 namespace {
 
-const QString suite = QStringLiteral("test.policy");
+const QString policySuite = QStringLiteral("test.policy");
 const QString internal = QStringLiteral("https://intern.example/kestu/katalog.json");
 
 class SettingsPolicy : public ::testing::Test {
@@ -25,23 +25,23 @@ protected:
     {
         saved = qgetenv("XDG_CONFIG_DIRS");
         qputenv("XDG_CONFIG_DIRS", system.path().toLocal8Bit());
-        Defaults::removeSuite(suite);
+        Defaults::removeSuite(policySuite);
     }
     void TearDown() override
     {
         Defaults::setArguments({});
-        Defaults::removeSuite(suite);
+        Defaults::removeSuite(policySuite);
         qputenv("XDG_CONFIG_DIRS", saved);
     }
     void writeSystem(const QByteArray &text)
     {
-        QFile file(system.filePath(suite + ".ini"));
+        QFile file(system.filePath(policySuite + ".ini"));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write(text);
     }
     static void writeUser(const QVariantMap &values)
     {
-        QSettings user(Defaults::configFolder() + "/" + suite + ".ini", QSettings::IniFormat);
+        QSettings user(Defaults::configFolder() + "/" + policySuite + ".ini", QSettings::IniFormat);
         for (auto it = values.constBegin(); it != values.constEnd(); ++it)
             user.setValue(it.key(), it.value());
     }
@@ -59,7 +59,7 @@ TEST_F(SettingsPolicy, TheAddressAndAutomaticInstallsFollowTheAdministrator)
                 "laaste=katalog, installerAutomatisk\n");
     writeUser({{"katalog", "https://mine.example/k.json"}, {"installerAutomatisk", true}});
     Defaults::setArguments({"prog", "-katalog", "/tmp/other.json", "-installerAutomatisk", "YES"});
-    Defaults defaults(suite);
+    Defaults defaults(policySuite);
     AppSettings settings(defaults);
 
     EXPECT_TRUE(settings.isLocked("catalog"));
@@ -87,7 +87,7 @@ TEST_F(SettingsPolicy, TheAddressAndAutomaticInstallsFollowTheAdministrator)
 TEST_F(SettingsPolicy, WithoutALockTheUsersAddressWins)
 {
     writeSystem("[General]\nkatalog=" + internal.toUtf8() + "\n");
-    Defaults defaults(suite);
+    Defaults defaults(policySuite);
     EXPECT_EQ(ModelPaths::resolve(defaults, "dk.x", std::nullopt, std::nullopt).address, QUrl(internal));
     EXPECT_EQ(AppSettings(defaults).lockedAddress(), QString());
     defaults.setValue("katalog", "https://mine.example/k.json");
@@ -113,7 +113,7 @@ TEST_P(SettingsLocks, ALockedSwitchKeepsTheAdministratorsValue)
         writeSystem("[General]\n" + key + "=" + (chosen ? "true" : "false") + "\nlaaste=" + key + "\n");
         writeUser({{c.key, !chosen}});
         Defaults::setArguments({"prog", "-" + QString(c.key), chosen ? "NO" : "YES"});
-        Defaults defaults(suite);
+        Defaults defaults(policySuite);
         AppSettings settings(defaults);
         EXPECT_TRUE(settings.isLocked(c.setting)) << c.setting;
         EXPECT_EQ((settings.*c.read)(), chosen) << c.setting;

@@ -31,12 +31,12 @@ TEST_P(DeltasRead, ReadsWhatItCanAndLeavesTheRestOut)
     EXPECT_EQ(catalog->apps.value(0).releases.value(0).deltas, expected);
 }
 
-const QByteArray good = R"({"from":"1.0","file":"downloads/a-1.0-til-2.0.delta","size":12,"sha256":"ab"})";
+const QByteArray goodDelta = R"({"from":"1.0","file":"downloads/a-1.0-til-2.0.delta","size":12,"sha256":"ab"})";
 
 INSTANTIATE_TEST_SUITE_P(
     Table, DeltasRead,
     ::testing::Values(
-        std::tuple{"one", "[" + good + "]", QList<ReleaseDelta>{one}},
+        std::tuple{"one", "[" + goodDelta + "]", QList<ReleaseDelta>{one}},
         std::tuple{"unknownMembersBeside",
                    QByteArray(R"([{"method":"zstd","from":"1.0","file":"downloads/a-1.0-til-2.0.delta",)"
                               R"("size":12,"sha256":"ab","x":{"y":[1]}}])"),
@@ -48,14 +48,14 @@ INSTANTIATE_TEST_SUITE_P(
                    QList<ReleaseDelta>{}},
         std::tuple{"fromAsNumber", QByteArray(R"([{"from":1,"file":"f","size":12,"sha256":"ab"}])"),
                    QList<ReleaseDelta>{}},
-        std::tuple{"badOneBesideAGoodOne", "[7,\"x\"," + good + "]", QList<ReleaseDelta>{one}},
-        std::tuple{"notAnArray", good, QList<ReleaseDelta>{}},
+        std::tuple{"badOneBesideAGoodOne", "[7,\"x\"," + goodDelta + "]", QList<ReleaseDelta>{one}},
+        std::tuple{"notAnArray", goodDelta, QList<ReleaseDelta>{}},
         std::tuple{"null", QByteArray("null"), QList<ReleaseDelta>{}}),
     [](const auto &info) { return std::string(std::get<0>(info.param)); });
 
 TEST(ReleaseDeltas, AreWrittenBackAndFoundByTheirStartingVersion)
 {
-    const auto catalog = Catalog::decode(withDeltas("[" + good + "]"));
+    const auto catalog = Catalog::decode(withDeltas("[" + goodDelta + "]"));
     ASSERT_TRUE(catalog.ok());
     const Release &release = catalog->apps.value(0).releases.value(0);
     ASSERT_NE(release.deltaFrom("1.0"), nullptr);

@@ -15,13 +15,13 @@ using namespace kestu;
 
 namespace {
 
-QByteArray contentOf(const QString &path)
+QByteArray copiedContent(const QString &path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-void writeFile(const QString &path, const QByteArray &bytes)
+void writeSource(const QString &path, const QByteArray &bytes)
 {
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -45,18 +45,18 @@ TEST_F(ExclusiveCopyTest, CopiesEveryByteUnderTheNewName)
     QByteArray bytes(3 * 1024 * 1024 + 17, '\0');
     for (qsizetype i = 0; i < bytes.size(); ++i)
         bytes[i] = char(i * 31 % 251);
-    writeFile(from, bytes);
+    writeSource(from, bytes);
     QDir().mkpath(scratch.filePath("downloads"));
 
     const auto copied = ExclusiveCopy::copy(from, scratch.filePath("downloads/foo-1.0.dmg"));
     ASSERT_TRUE(copied.ok()) << copied.error().message().toStdString();
-    EXPECT_EQ(contentOf(scratch.filePath("downloads/foo-1.0.dmg")), bytes);
+    EXPECT_EQ(copiedContent(scratch.filePath("downloads/foo-1.0.dmg")), bytes);
     EXPECT_EQ(entries(scratch.filePath("downloads")), QStringList{"foo-1.0.dmg"});
 }
 
 TEST_F(ExclusiveCopyTest, AnEmptyFileIsCopiedToo)
 {
-    writeFile(from, {});
+    writeSource(from, {});
     ASSERT_TRUE(ExclusiveCopy::copy(from, scratch.filePath("tom.zip")).ok());
     EXPECT_TRUE(QFile::exists(scratch.filePath("tom.zip")));
     EXPECT_EQ(QFileInfo(scratch.filePath("tom.zip")).size(), 0);
@@ -64,14 +64,14 @@ TEST_F(ExclusiveCopyTest, AnEmptyFileIsCopiedToo)
 
 TEST_F(ExclusiveCopyTest, NeverReplacesAnExistingFile)
 {
-    writeFile(from, "new");
+    writeSource(from, "new");
     QDir().mkpath(scratch.filePath("downloads"));
-    writeFile(scratch.filePath("downloads/foo-1.0.dmg"), "old");
+    writeSource(scratch.filePath("downloads/foo-1.0.dmg"), "old");
 
     const auto copied = ExclusiveCopy::copy(from, scratch.filePath("downloads/foo-1.0.dmg"));
     ASSERT_FALSE(copied.ok());
     EXPECT_EQ(copied.error().reason(), QString::fromLocal8Bit(std::strerror(EEXIST)));
-    EXPECT_EQ(contentOf(scratch.filePath("downloads/foo-1.0.dmg")), "old");
+    EXPECT_EQ(copiedContent(scratch.filePath("downloads/foo-1.0.dmg")), "old");
     EXPECT_EQ(entries(scratch.filePath("downloads")), QStringList{"foo-1.0.dmg"});
 }
 
@@ -81,7 +81,7 @@ TEST_F(ExclusiveCopyTest, FailuresNameThePathAndLeaveNothing)
     ASSERT_FALSE(noSource.ok());
     EXPECT_EQ(noSource.error().path(), scratch.filePath("ingen.dmg"));
 
-    writeFile(from, "bytes");
+    writeSource(from, "bytes");
     const auto noFolder = ExclusiveCopy::copy(from, scratch.filePath("mangler/x.dmg"));
     ASSERT_FALSE(noFolder.ok());
     EXPECT_EQ(noFolder.error().path(), scratch.filePath("mangler/x.dmg"));
