@@ -26,7 +26,7 @@ const QByteArray ignoresTerm = "#!/bin/sh\ntrap '' TERM\necho ready\nwhile :; do
 
 // Polls until `done` holds or ten seconds have passed; the result says which.
 template <typename F>
-bool eventually(F done)
+bool pollUntil(F done)
 {
     const QDeadlineTimer deadline(10000);
     while (!done()) {
@@ -49,7 +49,7 @@ protected:
     void startReady(QProcess &process, const TestBundle &bundle)
     {
         start(process, bundle);
-        ASSERT_TRUE(eventually([&] { return process.canReadLine() || process.waitForReadyRead(50); }));
+        ASSERT_TRUE(pollUntil([&] { return process.canReadLine() || process.waitForReadyRead(50); }));
         ASSERT_EQ(process.readLine(), "ready\n");
     }
     void stop(QProcess &process)
@@ -85,7 +85,7 @@ TEST_F(RunningAppsTest, AScriptAppIsFoundByItsBundleAndStopsOnTerminate)
     EXPECT_TRUE(RunningApps::find(notes.path() + "/").contains(pid));
 
     EXPECT_TRUE(RunningApps::terminate(pid));
-    EXPECT_TRUE(eventually([&] { return !RunningApps::isRunning(pid); }));
+    EXPECT_TRUE(pollUntil([&] { return !RunningApps::isRunning(pid); }));
     EXPECT_TRUE(process.waitForFinished());
     EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << "quit by its own trap, not killed";
     EXPECT_FALSE(RunningApps::find(notes.path()).contains(pid));
@@ -162,7 +162,7 @@ TEST_F(RunningAppsTest, ThisProcessAndZombiesAreNeverRunningApps)
     ASSERT_GE(child, 0);
     if (child == 0)
         ::_exit(0);
-    EXPECT_TRUE(eventually([&] {
+    EXPECT_TRUE(pollUntil([&] {
         QFile stat(QString("/proc/%1/stat").arg(child));
         return stat.open(QIODevice::ReadOnly) && stat.readAll().contains(") Z ");
     }));
