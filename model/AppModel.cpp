@@ -813,6 +813,7 @@ void AppModel::setNetwork(NetworkState *network)
                 m_announcer->networkFreed();
         });
     }
+    m_refresh->reachChanged();
     emit networkChanged();
 }
 

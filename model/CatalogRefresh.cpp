@@ -70,10 +70,11 @@ void CatalogRefresh::setOwed(bool owed)
 
 void CatalogRefresh::reachChanged()
 {
-    // Back online: what waited or failed is fetched now, not hours later.
-    if (!m_owed || m_model.isOffline() || m_model.m_isChecking)
-        return;
-    if (m_model.m_network && m_model.m_network->reach() == NetworkState::Reach::online)
+    // Back online: what waited or failed is fetched now, not hours later. Only a return
+    // from offline counts; NetworkManager first heard of says nothing new.
+    const bool back = m_wasOffline && m_model.m_network && m_model.m_network->reach() == NetworkState::Reach::online;
+    m_wasOffline = m_model.isOffline();
+    if (back && m_owed && !m_model.m_isChecking)
         check(false);
 }
 

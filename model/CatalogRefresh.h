@@ -56,6 +56,7 @@ private:
     CheckSchedule::Draw m_draw = CheckSchedule::systemDraw();
     std::optional<QFuture<void>> m_reloading;
     bool m_owed = false;
+    bool m_wasOffline = false;
     // Fetches only: a fetch never waits behind a download or an install.
     QThreadPool m_pool;
 };
