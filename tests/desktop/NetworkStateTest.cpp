@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QProcess>
 
 using namespace kestu;
 
@@ -140,16 +141,36 @@ TEST(NetworkStateWithoutABus, NothingIsKnown)
     QDBusConnection::disconnectFromBus("nowhere");
 }
 
-// The program's own: the system bus, wherever DBUS_SYSTEM_BUS_ADDRESS puts it.
+// The program's own: the system bus, wherever DBUS_SYSTEM_BUS_ADDRESS puts it. The bus
+// library reads that address once per process, with the first bus of any kind, so the
+// test runs again in a fresh process of its own; this one serves the stand-in meanwhile.
 TEST_F(NetworkStateTest, ReadsTheSystemBus)
 {
+    constexpr const char *childVariable = "KESTU_SYSTEM_BUS_CHILD";
+    if (qEnvironmentVariableIsSet(childVariable)) {
+        NetworkState network;
+        ASSERT_TRUE(eventually([&] { return network.reach() == Reach::online; }));
+        EXPECT_TRUE(network.isMetered());
+        return;
+    }
     NetworkManagerStandIn manager(bus.address());
     manager.setMetered(NetworkManagerStandIn::meteredYes);
     ASSERT_TRUE(manager.serve());
-    qputenv("DBUS_SYSTEM_BUS_ADDRESS", bus.address().toUtf8());
-    NetworkState network;
-    ASSERT_TRUE(eventually([&] { return network.reach() == Reach::online; }));
-    EXPECT_TRUE(network.isMetered());
+    const auto *test = ::testing::UnitTest::GetInstance()->current_test_info();
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(childVariable, "1");
+    environment.insert("DBUS_SYSTEM_BUS_ADDRESS", bus.address());
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=%1.%2").arg(test->test_suite_name(), test->name())});
+    ASSERT_TRUE(child.waitForStarted());
+    // The stand-in answers from this thread's event loop.
+    ASSERT_TRUE(eventually([&] { return child.state() == QProcess::NotRunning; }, std::chrono::seconds(60)));
+    const QByteArray output = child.readAll();
+    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
 }
 
 } // namespace
