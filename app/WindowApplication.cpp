@@ -14,6 +14,7 @@
 #include "SingleInstance.h"
 #include "desktop/Defaults.h"
 #include "desktop/LoginItem.h"
+#include "desktop/NetworkState.h"
 #include "desktop/OwnEntry.h"
 
 #include <QApplication>
@@ -73,7 +74,10 @@ int run()
     QApplication::setWindowIcon(LauncherIcon::icon());
 
     AppSettings settings(Defaults::standard());
+    // Before the model, so that it outlives the model's use of it.
+    NetworkState network;
     AppModel model(settings, std::nullopt, std::nullopt, true);
+    model.setNetwork(&network);
     IconStore icons;
     auto loadIcons = [&] { icons.load(model.catalog(), model.store().address(), model.installed()); };
     QObject::connect(&model, &AppModel::iconsNeedLoading, &icons, loadIcons);

@@ -79,10 +79,38 @@ QString DesktopNotifier::actionLabel()
     return QCoreApplication::translate("DesktopNotifier", "Vis opdateringer");
 }
 
-void DesktopNotifier::notify(const QString &identifier, const QString &title, const QString &body)
+void DesktopNotifier::notify(const QString &identifier, const QString &title, const QString &body,
+                             const QList<Action> &actions)
 {
     if (!m_bus.isConnected())
         return;
+    if (actions.isEmpty()) {
+        show(identifier, title, body, {});
+        return;
+    }
+    // Asked each time: the desktop's notification server may have been replaced since.
+    QDBusMessage ask = QDBusMessage::createMethodCall(service, objectPath, service, QStringLiteral("GetCapabilities"));
+    auto *watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(ask), m_signals.get());
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, m_signals.get(),
+                     [this, identifier, title, body, actions](QDBusPendingCallWatcher *finished) {
+                         const QDBusPendingReply<QStringList> reply = *finished;
+                         const bool showsActions =
+                             reply.isValid() && reply.value().contains(QStringLiteral("actions"));
+                         show(identifier, title, body, showsActions ? actions : QList<Action>());
+                         finished->deleteLater();
+                     });
+}
+
+void DesktopNotifier::show(const QString &identifier, const QString &title, const QString &body,
+                           const QList<Action> &actions)
+{
+    QStringList offered{defaultAction, actionLabel()};
+    QStringList keys;
+    for (const Action &action : actions) {
+        offered << action.key << action.label;
+        keys << action.key;
+    }
+    m_offered.insert(identifier, keys);
     const bool isFile = QDir::isAbsolutePath(m_icon);
     QVariantMap hints{
         {QStringLiteral("desktop-entry"), OwnEntry::name},
@@ -93,7 +121,7 @@ void DesktopNotifier::notify(const QString &identifier, const QString &title, co
          << m_ids.value(identifier, 0u)                     // replaces_id
          << m_icon                                          // app_icon
          << title << body
-         << QStringList{defaultAction, actionLabel()}      // actions: a click on it
+         << offered                                         // actions: a click on it, and the buttons
          << hints
          << qint32(-1);                                     // expire_timeout: the server's default
     // The bus may start a notification daemon that is installed but not running.
@@ -114,14 +142,17 @@ uint DesktopNotifier::shownId(const QString &identifier) const
 
 void DesktopNotifier::actionInvoked(uint id, const QString &action) const
 {
-    if (action != defaultAction || id == 0)
+    if (id == 0)
         return;
     // Only the ids this notifier was given: the signal goes to every client of the service.
     for (auto shown = m_ids.constBegin(); shown != m_ids.constEnd(); ++shown) {
-        if (shown.value() == id) {
+        if (shown.value() != id)
+            continue;
+        if (action == defaultAction)
             activated(shown.key());
-            return;
-        }
+        else if (m_offered.value(shown.key()).contains(action))
+            actionChosen(shown.key(), action);
+        return;
     }
 }
 

@@ -1025,20 +1025,8 @@
         <translation>%1 could not be shown, because no file manager answered.</translation>
     </message>
     <message>
-        <source>%1 andre</source>
-        <translation>%1 others</translation>
-    </message>
-    <message>
         <source>%1 og %2</source>
         <translation>%1 and %2</translation>
-    </message>
-    <message>
-        <source>%1 kan opdateres fra %2 til %3.</source>
-        <translation>%1 can be updated from %2 to %3.</translation>
-    </message>
-    <message>
-        <source>%1 kan opdateres.</source>
-        <translation>%1 can be updated.</translation>
     </message>
     <message>
         <source>Tidligere versioner fylder %1</source>
@@ -1051,6 +1039,60 @@
     <message>
         <source>Den gemte version %1 af %2 er ikke længere intakt og er fjernet.</source>
         <translation>The kept version %1 of %2 is no longer intact and has been removed.</translation>
+    </message>
+    <message>
+        <source>Ingen forbindelse til nettet – der søges, så snart den er tilbage</source>
+        <translation>No network connection – checks as soon as it is back</translation>
+    </message>
+    <message>
+        <source>Ingen forbindelse til nettet</source>
+        <translation>No network connection</translation>
+    </message>
+    <message>
+        <source>Forbindelsen afregnes efter forbrug, så opdateringer hentes ikke automatisk nu. Du får besked i stedet.</source>
+        <translation>The connection is metered, so updates are not downloaded automatically now. You are notified instead.</translation>
+    </message>
+    <message>
+        <source>En app er opdateret</source>
+        <translation>An app was updated</translation>
+    </message>
+    <message>
+        <source>%1 apps er opdateret</source>
+        <translation>%1 apps were updated</translation>
+    </message>
+    <message>
+        <source>%1 er opdateret.</source>
+        <comment>one app</comment>
+        <translation>%1 has been updated.</translation>
+    </message>
+    <message>
+        <source>%1 er opdateret.</source>
+        <comment>several apps</comment>
+        <translation>%1 have been updated.</translation>
+    </message>
+    <message>
+        <source>En opdatering venter</source>
+        <translation>An update is waiting</translation>
+    </message>
+    <message>
+        <source>%1 opdateringer venter</source>
+        <translation>%1 updates are waiting</translation>
+    </message>
+    <message>
+        <source>%1 venter på at blive lukket, før den kan opdateres.</source>
+        <translation>%1 is waiting to be closed before it can be updated.</translation>
+    </message>
+    <message>
+        <source>%1 venter på at blive lukket, før de kan opdateres.</source>
+        <translation>%1 are waiting to be closed before they can be updated.</translation>
+    </message>
+    <message>
+        <source>Åbn Kestu Vezuzudi for at opdatere.</source>
+        <translation>Open Kestu Vezuzudi to update.</translation>
+    </message>
+    <message>
+        <source>Opdater alle</source>
+        <translation>Update all</translation>
     </message>
 </context>
 <context>
@@ -1262,6 +1304,10 @@
     <message>
         <source>De stopper, hvis du afslutter Kestu Vezuzudi nu.</source>
         <translation>They stop if you quit Kestu Vezuzudi now.</translation>
+    </message>
+    <message>
+        <source>Ingen forbindelse til nettet</source>
+        <translation>No network connection</translation>
     </message>
 </context>
 </TS>

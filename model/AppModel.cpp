@@ -14,6 +14,7 @@
 #include "desktop/Defaults.h"
 #include "desktop/MainBundle.h"
 #include "desktop/MenuEntries.h"
+#include "desktop/NetworkState.h"
 #include "platform/PropertyList.h"
 #include "platform/SystemVersion.h"
 #include "desktop/Workspace.h"
@@ -117,6 +118,7 @@ AppModel::AppModel(AppSettings &settings, std::optional<QUrl> address, std::opti
     m_refresh = std::make_unique<CatalogRefresh>(*this);
     m_announcer = std::make_unique<UpdateAnnouncer>(*this);
     m_operations = std::make_unique<Operations>(*this);
+    m_operations->setEnded([this](const QString &id) { m_announcer->ended(id); });
 
     connect(&m_settings, &AppSettings::includesPrereleasesChanged, this, &AppModel::catalogChanged);
     // Turning keeping off lets go of what is kept.
@@ -127,6 +129,8 @@ AppModel::AppModel(AppSettings &settings, std::optional<QUrl> address, std::opti
     connect(m_kept.get(), &KeptCopies::changed, this, &AppModel::keptChanged);
     connect(m_kept.get(), &KeptCopies::changed, this, &AppModel::installedChanged);
     connect(m_kept.get(), &KeptCopies::measured, this, &AppModel::keptSizeChanged);
+    connect(&m_settings, &AppSettings::installsAutomaticallyChanged, this, &AppModel::networkChanged);
+    connect(this, &AppModel::networkChanged, this, &AppModel::checkedLineChanged);
     connect(this, &AppModel::isCheckingChanged, this, &AppModel::checkedLineChanged);
     connect(this, &AppModel::lastCheckedChanged, this, &AppModel::checkedLineChanged);
     // The single rows follow whatever their entries are made of.
@@ -442,6 +446,10 @@ QString AppModel::checkedLine() const
 {
     if (m_isChecking)
         return tr("Søger efter opdateringer …");
+    // Not a failure: there is nothing to reach.
+    if (isOffline())
+        return m_refresh->waitsForNetwork() ? tr("Ingen forbindelse til nettet – der søges, så snart den er tilbage")
+                                            : tr("Ingen forbindelse til nettet");
     if (!m_lastChecked)
         return tr("Ikke tjekket endnu");
     const qint64 minutes = m_lastChecked->secsTo(now()) / 60;
@@ -787,6 +795,43 @@ void AppModel::quitAndUpdate(const AppEntry &entry)
 void AppModel::uninstall(const AppEntry &entry)
 {
     m_operations->uninstall(entry);
+}
+
+void AppModel::setNetwork(NetworkState *network)
+{
+    if (m_network)
+        m_network->disconnect(this);
+    m_network = network;
+    if (m_network) {
+        connect(m_network, &NetworkState::reachChanged, this, [this] {
+            emit networkChanged();
+            m_refresh->reachChanged();
+        });
+        connect(m_network, &NetworkState::meteredChanged, this, [this] {
+            emit networkChanged();
+            if (!isMetered())
+                m_announcer->networkFreed();
+        });
+    }
+    m_refresh->reachChanged();
+    emit networkChanged();
+}
+
+bool AppModel::isOffline() const
+{
+    return m_network && m_network->isOffline();
+}
+
+bool AppModel::isMetered() const
+{
+    return m_network && m_network->isMetered();
+}
+
+QString AppModel::installsWaitReason() const
+{
+    if (!m_settings.installsAutomatically() || !isMetered())
+        return {};
+    return tr("Forbindelsen afregnes efter forbrug, så opdateringer hentes ikke automatisk nu. Du får besked i stedet.");
 }
 
 void AppModel::setNotifier(Notifier *notifier)

@@ -16,6 +16,7 @@
 #include <QSet>
 #include <QMap>
 #include <QObject>
+#include <QPointer>
 #include <QStringList>
 #include <QUrl>
 
@@ -36,6 +37,7 @@ class AppSettings;
 class CatalogRefresh;
 class MenuEntries;
 class KeptCopies;
+class NetworkState;
 class Notifier;
 class Operations;
 class UpdateAnnouncer;
@@ -71,6 +73,9 @@ class AppModel : public QObject {
     // "Tidligere versioner fylder …"; empty until measured.
     Q_PROPERTY(QString keptSizeText READ keptSizeText NOTIFY keptSizeChanged)
     Q_PROPERTY(bool hasKept READ hasKept NOTIFY keptChanged)
+    // Why updates are not installed by themselves now, although the setting says so (a
+    // metered network); empty when they are, or the setting is off.
+    Q_PROPERTY(QString installsWaitReason READ installsWaitReason NOTIFY networkChanged)
 
 public:
     // The launcher's own id in the catalog.
@@ -248,6 +253,14 @@ public:
     std::chrono::milliseconds nextAutomaticCheck() const;
     void setCheckDraw(std::function<double()> draw);
 
+    // The network's state the automatic checks and installs heed (NetworkState); without
+    // one, the network counts as there and free.
+    void setNetwork(NetworkState *network);
+    // Known to have no connection: automatic checks wait for it.
+    bool isOffline() const;
+    bool isMetered() const;
+    QString installsWaitReason() const;
+
     // Seams for tests and the other modes.
     void setClock(std::function<QDateTime()> clock) { m_clock = std::move(clock); }
     QDateTime now() const { return m_clock(); }
@@ -287,6 +300,8 @@ signals:
     void iconsNeedLoading();
     // The main window should be shown and brought to the front.
     void windowWanted();
+    // The network's reach or cost changed, or what the model says of it.
+    void networkChanged();
 
 private:
     friend class CatalogRefresh;
@@ -331,6 +346,7 @@ private:
     // A restart or a quit the user confirmed: quits from now on go ahead.
     bool m_leaving = false;
     std::optional<QString> m_ownBundle;
+    QPointer<NetworkState> m_network;
 
     // The application menu's entries, when kept; they outlast the operations.
     std::unique_ptr<MenuEntries> m_menuEntries;

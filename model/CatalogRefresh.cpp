@@ -5,6 +5,7 @@
 #include "Operations.h"
 #include "UpdateAnnouncer.h"
 #include "desktop/Defaults.h"
+#include "desktop/NetworkState.h"
 #include "download/PartialRelease.h"
 #include "platform/ErrorMessage.h"
 #include "platform/PoolWork.h"
@@ -48,6 +49,32 @@ void CatalogRefresh::watch()
     QObject::connect(m_timer, &QTimer::timeout, &m, [this] { periodicCheck(); });
     m_timer->start(CheckSchedule(AppModel::checkInterval, m_draw).next());
     if (m.m_settings.checksAutomatically() || !m.m_catalog)
+        checkWhenOnline();
+}
+
+void CatalogRefresh::checkWhenOnline()
+{
+    if (m_model.isOffline())
+        setOwed(true);
+    else
+        check(false);
+}
+
+void CatalogRefresh::setOwed(bool owed)
+{
+    if (m_owed != owed) {
+        m_owed = owed;
+        emit m_model.checkedLineChanged();
+    }
+}
+
+void CatalogRefresh::reachChanged()
+{
+    // Back online: what waited or failed is fetched now, not hours later. Only a return
+    // from offline counts; NetworkManager first heard of says nothing new.
+    const bool back = m_wasOffline && m_model.m_network && m_model.m_network->reach() == NetworkState::Reach::online;
+    m_wasOffline = m_model.isOffline();
+    if (back && m_owed && !m_model.m_isChecking)
         check(false);
 }
 
@@ -94,9 +121,10 @@ QCoro::Task<> CatalogRefresh::check(bool byUser)
     auto fetched = co_await fetching;
     if (!self)
         co_return;
-    if (fetched.ok())
+    if (fetched.ok()) {
         apply(std::move(fetched).value());
-    else {
+        setOwed(false);
+    } else {
         if (const QString detail = detailOf(fetched.error()); !detail.isEmpty())
             qWarning().noquote() << m_model.m_store.address().toString(QUrl::RemoveUserInfo) + QStringLiteral(": ") + detail;
         const auto *refused = std::get_if<CatalogError>(&fetched.error());
@@ -106,6 +134,8 @@ QCoro::Task<> CatalogRefresh::check(bool byUser)
                                           && refused->kind() != Kind::badAddress
                                           && refused->kind() != Kind::unusableAddress;
         m_model.setProblem(messageOf(fetched.error()));
+        // A list that came and cannot be used comes the same once the network is back.
+        setOwed(!m_model.m_problemIsUnusableList);
         // The same text after another kind of failure still changes what is said about it.
         if (wasUnusable != m_model.m_problemIsUnusableList)
             emit m_model.problemChanged();
@@ -148,8 +178,12 @@ void CatalogRefresh::activated()
 {
     m_model.rescan();
     // A check in flight (the one at start, when the window first comes up) is the fetch.
-    if (m_model.m_settings.checksAutomatically() && !isFresh() && !m_model.m_isChecking)
-        reload();
+    if (m_model.m_settings.checksAutomatically() && !isFresh() && !m_model.m_isChecking) {
+        if (m_model.isOffline())
+            setOwed(true);
+        else
+            reload();
+    }
 }
 
 void CatalogRefresh::setCheckDraw(CheckSchedule::Draw draw)
@@ -169,7 +203,7 @@ void CatalogRefresh::periodicCheck()
     if (m_timer)
         m_timer->start(CheckSchedule(AppModel::checkInterval, m_draw).next());
     if (m_model.m_settings.checksAutomatically())
-        check(false);
+        checkWhenOnline();
 }
 
 } // namespace kestu

@@ -213,6 +213,8 @@ void Operations::finish(const QString &id, const std::shared_ptr<Operation> &ope
     // A newer operation may have taken the id over; it is left alone.
     if (isCurrent(id, operation))
         m_tasks.remove(id);
+    if (m_ended)
+        m_ended(id);
 }
 
 QCoro::Task<> Operations::run(AppEntry entry, bool reopen, std::shared_ptr<Operation> operation)

@@ -66,6 +66,8 @@ public:
     bool hasTask(const QString &id) const { return m_tasks.contains(id); }
 
     void setRelaunch(std::function<void()> relaunch) { m_relaunch = std::move(relaunch); }
+    // Called with the app's id whenever one of its operations has ended, however.
+    void setEnded(std::function<void(const QString &id)> ended) { m_ended = std::move(ended); }
     void setQuitTimeout(std::chrono::milliseconds timeout) { m_quitTimeout = timeout; }
 
 private:
@@ -104,6 +106,7 @@ private:
     // until its working folder is gone.
     QList<std::weak_ptr<Operation>> m_started;
     std::function<void()> m_relaunch;
+    std::function<void(const QString &)> m_ended;
     std::chrono::milliseconds m_quitTimeout{20000};
     Installer m_installer;
     Downloader m_downloader;

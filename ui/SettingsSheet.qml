@@ -58,7 +58,9 @@ Item {
         property var change: on => sheet.settings[switchRow.setting] = on
         // Fixed by the administrator: shown, not changeable.
         readonly property bool locked: sheet.settings.isLocked(switchRow.setting)
-        note: locked ? sheet.settings.lockedNote : ""
+        // Why the setting does not act now, where something holds it back.
+        property string reason
+        note: locked ? sheet.settings.lockedNote : reason
         SettingSwitch {
             objectName: "switch-" + switchRow.setting
             text: switchRow.title
@@ -235,6 +237,7 @@ Item {
                         title: qsTr("Hent og installér opdateringer automatisk")
                         detail: qsTr("En app, der er åben, opdateres først, når du selv beder om det.")
                         setting: "installsAutomatically"
+                        reason: sheet.model ? sheet.model.installsWaitReason : ""
                     }
                     Divider {}
                     SwitchRow {

@@ -28,7 +28,8 @@ void WindowState::setModel(AppModel *model)
         for (auto signal : {&AppModel::catalogChanged, &AppModel::installedChanged, &AppModel::isCheckingChanged,
                             &AppModel::problemChanged, &AppModel::filterChanged, &AppModel::searchChanged,
                             &AppModel::questionChanged, &AppModel::launcherChanged, &AppModel::lastCheckedChanged,
-                            &AppModel::keptChanged, &AppModel::keptSizeChanged})
+                            &AppModel::keptChanged, &AppModel::keptSizeChanged, &AppModel::networkChanged,
+                            &AppModel::checkedLineChanged})
             m_connections.append(connect(m_model, signal, this, notify));
         m_connections.append(connect(m_model, &AppModel::activityChanged, this, notify));
         // The list reads the model first (it was connected first); these say when it has.
@@ -118,6 +119,8 @@ QString WindowState::statusLine() const
 
 QString WindowState::failedTitle() const
 {
+    if (m_model && m_model->isOffline())
+        return tr("Ingen forbindelse til nettet");
     if (m_model && m_model->problemIsUnusableList())
         return tr("Listen over apps kunne ikke bruges");
     return tr("Listen over apps kunne ikke hentes");
@@ -125,8 +128,9 @@ QString WindowState::failedTitle() const
 
 bool WindowState::showsOffline() const
 {
-    // A check running says so itself; its outcome decides again.
-    return m_model && m_model->problem() && !m_model->isChecking();
+    // A check running says so itself; its outcome decides again. Without a connection
+    // nothing has failed: the checked line says the network is away.
+    return m_model && m_model->problem() && !m_model->isChecking() && !m_model->isOffline();
 }
 
 QUrl WindowState::publisherWebsite() const

@@ -34,8 +34,10 @@ public:
         int expireTimeout;
     };
     QList<Call> calls;
+    QStringList capabilities{"body", "icon-static"};
 
 public slots:
+    QStringList GetCapabilities() { return capabilities; }
     uint Notify(const QString &appName, uint replacesId, const QString &appIcon, const QString &summary,
                 const QString &body, const QStringList &actions, const QVariantMap &hints, int expireTimeout)
     {
@@ -160,6 +162,54 @@ TEST_F(NotifierTest, AClickOnItsOwnNotificationCallsBack)
     invoke(42, "default");
     ASSERT_TRUE(eventually([&] { return clicked.size() == 2; }));
     EXPECT_EQ(clicked.last(), "andet");
+}
+
+// Buttons go only to a server that shows actions; a server without them gets the
+// default action alone, as before. A button calls the action handler, not the click's.
+TEST_F(NotifierTest, OffersItsActionsWhereTheServerShowsThem)
+{
+    const struct {
+        QStringList capabilities;
+        QStringList actions;
+    } cases[] = {
+        {{"body", "actions"}, {"default", "Vis opdateringer", "opdater-alle", "Opdater alle"}},
+        {{"body"}, {"default", "Vis opdateringer"}},
+    };
+    for (const auto &c : cases) {
+        FakeNotifications server;
+        server.capabilities = c.capabilities;
+        serve(server);
+        DesktopNotifier notifier(connect("client"), "icon");
+        notifier.notify("opdateringer", "2 opdateringer er klar", "Noter, Måler", {{"opdater-alle", "Opdater alle"}});
+        ASSERT_TRUE(eventually([&] { return notifier.shownId("opdateringer") != 0; }));
+        ASSERT_EQ(server.calls.size(), 1);
+        EXPECT_EQ(server.calls[0].actions, c.actions);
+        EXPECT_EQ(server.calls[0].body, "Noter, Måler");
+        QDBusConnection::disconnectFromBus("service");
+        QDBusConnection::disconnectFromBus("client");
+    }
+
+    FakeNotifications server;
+    server.capabilities = {"actions"};
+    serve(server);
+    DesktopNotifier notifier(connect("client"), "icon");
+    QStringList clicked, chosen;
+    notifier.setActivationHandler([&](const QString &identifier) { clicked.append(identifier); });
+    notifier.setActionHandler(
+        [&](const QString &identifier, const QString &action) { chosen.append(identifier + ':' + action); });
+    notifier.notify("opdateringer", "2 opdateringer er klar", "Noter, Måler", {{"opdater-alle", "Opdater alle"}});
+    notifier.notify("andet", "Titel", "Tekst");
+    ASSERT_TRUE(eventually([&] { return notifier.shownId("opdateringer") != 0 && notifier.shownId("andet") != 0; }));
+    const uint updates = notifier.shownId("opdateringer");
+    const uint other = notifier.shownId("andet");
+
+    // An action the other notification never offered, and one nobody offered: nothing.
+    invoke(other, "opdater-alle");
+    invoke(updates, "snooze");
+    invoke(updates, "opdater-alle");
+    ASSERT_TRUE(eventually([&] { return !chosen.isEmpty(); }));
+    EXPECT_EQ(chosen, QStringList{"opdateringer:opdater-alle"});
+    EXPECT_TRUE(clicked.isEmpty());
 }
 
 TEST_F(NotifierTest, UsesTheSessionBusByDefault)

@@ -30,13 +30,18 @@ class RecordingNotifier : public Notifier {
 public:
     struct Shown {
         QString identifier, title, body;
+        QList<Action> actions;
     };
-    void notify(const QString &identifier, const QString &title, const QString &body) override
+    using Notifier::notify;
+    void notify(const QString &identifier, const QString &title, const QString &body,
+                const QList<Action> &actions) override
     {
-        shown.append({identifier, title, body});
+        shown.append({identifier, title, body, actions});
     }
     // The user clicks the notification shown under the identifier.
     void click(const QString &identifier) const { activated(identifier); }
+    // The user presses a button of the notification.
+    void press(const QString &identifier, const QString &action) const { actionChosen(identifier, action); }
     QList<Shown> shown;
 };
 

@@ -436,7 +436,11 @@ TEST_F(AppModelTest, NotificationsOncePerVersion)
     ASSERT_EQ(notifier.shown.size(), 1);
     EXPECT_EQ(notifier.shown[0].identifier, "opdateringer");
     EXPECT_EQ(notifier.shown[0].title, "A 2.0 er klar");
-    EXPECT_EQ(notifier.shown[0].body, "A kan opdateres fra 1.0 til 2.0.");
+    EXPECT_EQ(notifier.shown[0].body, "Åbn Kestu Vezuzudi for at opdatere.");
+    // The click's default action is the notifier's own; the button updates everything.
+    ASSERT_EQ(notifier.shown[0].actions.size(), 1);
+    EXPECT_EQ(notifier.shown[0].actions[0].key, "opdater-alle");
+    EXPECT_EQ(notifier.shown[0].actions[0].label, "Opdater alle");
     check(false);
     EXPECT_EQ(notifier.shown.size(), 1) << "the same version is told once";
     check(true);
@@ -448,11 +452,11 @@ TEST_F(AppModelTest, NotificationsOncePerVersion)
     check(false);
     ASSERT_EQ(notifier.shown.size(), 2);
     EXPECT_EQ(notifier.shown[1].title, "2 opdateringer er klar");
-    EXPECT_EQ(notifier.shown[1].body, "A 3.0 og B 2.0 kan opdateres.");
+    EXPECT_EQ(notifier.shown[1].body, "A, B");
     EXPECT_EQ(defaults->map("beskedGivet"), (QVariantMap{{"a", "3.0"}, {"b", "2.0"}}));
 }
 
-// Up to five apps are named; past that the first four and a count of the rest.
+// Every app is named, in order, joined with commas.
 TEST_F(AppModelTest, ANotificationNamesTheApps)
 {
     for (const char *name : {"A", "B", "C", "D", "E", "F"}) {
@@ -464,7 +468,7 @@ TEST_F(AppModelTest, ANotificationNamesTheApps)
     check(false);
     ASSERT_EQ(notifier.shown.size(), 1);
     EXPECT_EQ(notifier.shown[0].title, "6 opdateringer er klar");
-    EXPECT_EQ(notifier.shown[0].body, "A 2.0, B 2.0, C 2.0, D 2.0 og 2 andre kan opdateres.");
+    EXPECT_EQ(notifier.shown[0].body, "A, B, C, D, E, F");
 }
 
 // A click on the notification brings the window up on the updates, clear of a search
@@ -513,6 +517,74 @@ TEST_F(AppModelTest, AutomaticInstallationLeavesRunningAppsAlone)
     check(false);
     ASSERT_TRUE(waitIdle("b"));
     EXPECT_TRUE(m.updates().isEmpty());
+}
+
+// Once the automatic installs of a check have ended, one notification names what was
+// updated and the open apps that wait; an open app is named once for its version.
+TEST_F(AppModelTest, AutomaticInstallsEndWithOneNotification)
+{
+    settings->setInstallsAutomatically(true);
+    site.addApp("noter", "Kestu Noter", {{"2.0"}});
+    site.addApp("foto", "Kestu Foto", {{"2.0"}});
+    site.addApp("kort", "Kestu Kort", {{"2.0"}});
+    installOldCopy(apps(), "Kestu Noter", "dk.quorelmedia.noter", "1.0");
+    installOldCopy(apps(), "Kestu Foto", "dk.quorelmedia.foto", "1.0");
+    const QString open = installOldCopy(apps(), "Kestu Kort", "dk.quorelmedia.kort", "1.0", ignoresTerminate());
+    AppModel &m = serveAndMake();
+    m.setOwnBundle(installOldCopy(scratch.filePath("self"), "Kestu Vezuzudi", "dk.quorelmedia.kestulauncher", "1.0"));
+    m.rescan();
+    QProcess *kort = startApp(open, "Kestu Kort");
+    const AppEntry entryKort(site.catalog().apps[2], m.installed().value("dk.quorelmedia.kort"), false, m.system());
+    ASSERT_TRUE(eventually([&] { return !m.running(entryKort).isEmpty(); }, 5s));
+
+    check(false);
+    EXPECT_TRUE(notifier.shown.isEmpty()) << "nothing is told while the installs run";
+    ASSERT_TRUE(waitIdle("noter"));
+    ASSERT_TRUE(waitIdle("foto"));
+    ASSERT_EQ(notifier.shown.size(), 1);
+    EXPECT_EQ(notifier.shown[0].identifier, "opdateret");
+    EXPECT_EQ(notifier.shown[0].title, "2 apps er opdateret");
+    EXPECT_EQ(notifier.shown[0].body,
+              "Kestu Noter og Kestu Foto er opdateret. Kestu Kort venter på at blive lukket, før den kan opdateres.");
+    EXPECT_EQ(defaults->map("beskedGivet").value("kort"), "2.0");
+
+    // The next check finds only the open app, already named.
+    check(false);
+    EXPECT_EQ(notifier.shown.size(), 1);
+
+    // A click shows what still waits.
+    notifier.click("opdateret");
+    EXPECT_EQ(m.filter(), Filter::updates);
+    kort->kill();
+    kort->waitForFinished();
+}
+
+// The notification's "Opdater alle" updates every app that is not open, and tells the
+// outcome when done; a button of another notification does nothing.
+TEST_F(AppModelTest, TheNotificationsButtonUpdatesAll)
+{
+    site.addApp("a", "A", {{"2.0"}});
+    site.addApp("b", "B", {{"2.0"}});
+    installOldCopy(apps(), "A", "dk.quorelmedia.a", "1.0");
+    installOldCopy(apps(), "B", "dk.quorelmedia.b", "1.0");
+    AppModel &m = serveAndMake();
+    m.setOwnBundle(installOldCopy(scratch.filePath("self"), "Kestu Vezuzudi", "dk.quorelmedia.kestulauncher", "1.0"));
+    check(false);
+    ASSERT_EQ(notifier.shown.size(), 1);
+
+    notifier.press("andet", "opdater-alle");
+    notifier.press("opdateringer", "noget-andet");
+    EXPECT_FALSE(m.hasTask("a"));
+
+    notifier.press("opdateringer", "opdater-alle");
+    EXPECT_TRUE(m.hasTask("a"));
+    EXPECT_TRUE(m.hasTask("b"));
+    ASSERT_TRUE(waitIdle("a"));
+    ASSERT_TRUE(waitIdle("b"));
+    EXPECT_TRUE(m.updates().isEmpty());
+    ASSERT_EQ(notifier.shown.size(), 2);
+    EXPECT_EQ(notifier.shown[1].identifier, "opdateret");
+    EXPECT_EQ(notifier.shown[1].body, "A og B er opdateret.");
 }
 
 TEST_F(AppModelTest, ActivationRefreshesOnlyAnOldCatalog)
@@ -1117,7 +1189,10 @@ TEST_F(PhasedRelease, TheUsersOwnCheckShowsItAtOnceButNotifiesAndInstallsNothing
     check(false);
     EXPECT_EQ(ids(m.updates()), QStringList{"a 2.0"});
     EXPECT_FALSE(m.activity("a").has_value());
-    EXPECT_TRUE(notifier.shown.isEmpty());
+    // What was installed is told; nothing of A.
+    ASSERT_EQ(notifier.shown.size(), 1);
+    EXPECT_EQ(notifier.shown[0].identifier, "opdateret");
+    EXPECT_EQ(notifier.shown[0].body, "B er opdateret.");
 }
 
 } // namespace

@@ -4,6 +4,9 @@
 #include "install/KeptVersions.h"
 #include "model/KeptCopies.h"
 #include "ui/WindowState.h"
+#include "desktop/NetworkState.h"
+#include "support/NetworkManagerStandIn.h"
+#include "support/SessionBus.h"
 
 #include <QDir>
 #include <QFile>
@@ -351,6 +354,38 @@ TEST_F(SettingsSheetView, WithoutAPolicyNothingIsLocked)
     for (QQuickItem *note : items("settingNote"))
         EXPECT_FALSE(note->isVisible());
     EXPECT_TRUE(item("switch-installsAutomatically")->isEnabled());
+}
+
+// On a metered connection the row of automatic installs says why they wait, and stops
+// saying so once the connection is free.
+TEST_F(SettingsSheetView, TheInstallsRowSaysWhyTheyWaitOnAMeteredNetwork)
+{
+    if (!SessionBus::isInstalled())
+        GTEST_SKIP() << "dbus-daemon is not installed";
+    SessionBus bus;
+    ASSERT_TRUE(bus.isRunning());
+    NetworkManagerStandIn manager(bus.address());
+    manager.setMetered(NetworkManagerStandIn::meteredYes);
+    ASSERT_TRUE(manager.serve());
+    {
+        NetworkState network(QDBusConnection::connectToBus(bus.address(), "sheet-network"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return network.isMetered(); }));
+        settings().setInstallsAutomatically(true);
+        model().setNetwork(&network);
+        sheet();
+        QQuickItem *installsRow = item("switch-installsAutomatically")->parentItem()->parentItem();
+        const auto notes = itemsUnder(installsRow, "settingNote");
+        ASSERT_EQ(notes.size(), 1);
+        EXPECT_TRUE(notes.first()->isVisible());
+        EXPECT_EQ(notes.first()->property("text").toString(), model().installsWaitReason());
+        EXPECT_FALSE(model().installsWaitReason().isEmpty());
+        EXPECT_TRUE(item("switch-installsAutomatically")->isEnabled()) << "the user may still turn it off";
+
+        manager.setMetered(NetworkManagerStandIn::meteredNo);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !notes.first()->isVisible(); }));
+        model().setNetwork(nullptr);
+    }
+    QDBusConnection::disconnectFromBus("sheet-network");
 }
 
 } // namespace

@@ -9,8 +9,11 @@
 #include "model/AppSettings.h"
 #include "model/Udgiver.h"
 #include "desktop/Defaults.h"
+#include "desktop/NetworkState.h"
 #include "platform/PropertyList.h"
 #include "support/Eventually.h"
+#include "support/NetworkManagerStandIn.h"
+#include "support/SessionBus.h"
 #include "support/PublishedSite.h"
 #include "support/TestServer.h"
 
@@ -1385,6 +1388,45 @@ TEST_F(WindowKeys, BottomBarFollowsTheLastCheckAndItsProblem)
     checkBy(item("refreshButton"));
     EXPECT_FALSE(shown(item("offline")));
     EXPECT_EQ(line(), "Tjekket lige nu");
+}
+
+// Without a connection nothing has failed: the bar and the empty page say the network
+// is away, with no warning; when it is back, the check that failed runs by itself.
+TEST_F(WindowKeys, WithoutANetworkTheBarSaysSoWithoutAFailure)
+{
+    if (!SessionBus::isInstalled())
+        GTEST_SKIP() << "dbus-daemon is not installed";
+    SessionBus bus;
+    ASSERT_TRUE(bus.isRunning());
+    NetworkManagerStandIn manager(bus.address());
+    ASSERT_TRUE(manager.serve());
+    NetworkState network(QDBusConnection::connectToBus(bus.address(), "window-network"));
+    ASSERT_TRUE(eventually([&] { return network.reach() == NetworkState::Reach::online; }));
+
+    const QString address = m_cache.filePath("katalog.json");
+    open(QUrl::fromLocalFile(address), false);
+    m_model->setNetwork(&network);
+    const auto line = [&] {
+        return shown(item("offline")) ? text(item("offlineLine")) : shown(item("checkedLine")) ? text(item("checkedLine")) : QString();
+    };
+    manager.setOnline(false);
+    ASSERT_TRUE(eventually([&] { return m_model->isOffline(); }));
+    QCoro::waitFor(m_model->check(true));
+    settle();
+    QQuickItem *failed = item("failedState");
+    ASSERT_TRUE(shown(failed));
+    EXPECT_EQ(text(descendant(failed, "emptyTitle")), "Ingen forbindelse til nettet");
+    EXPECT_FALSE(shown(item("offline"))) << "no warning";
+    EXPECT_EQ(line(), "Ingen forbindelse til nettet – der søges, så snart den er tilbage");
+
+    ASSERT_TRUE(QFile::copy(s_site->fileAddress().toLocalFile(), address));
+    manager.setOnline(true);
+    ASSERT_TRUE(eventually([&] { return m_model->catalog().has_value() && !m_model->isChecking(); }));
+    settle();
+    EXPECT_FALSE(shown(failed));
+    EXPECT_EQ(line(), "Tjekket lige nu");
+    m_model->setNetwork(nullptr);
+    QDBusConnection::disconnectFromBus("window-network");
 }
 
 // A web page answered in place of the list is said as such, never as a lost connection:
