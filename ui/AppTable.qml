@@ -92,7 +92,7 @@ Item {
                                 objectName: "headerTitle"
                                 anchors.verticalCenter: parent.verticalCenter
                                 text: rows.title(cell.index).toUpperCase()
-                                font.pointSize: 10.5 * 0.75
+                                font.pointSize: Fonts.pt(10.5 * 0.75)
                                 font.weight: Font.DemiBold
                                 font.letterSpacing: 0.5
                                 color: cell.sorted ? Colors.ink : Colors.secondary
@@ -191,7 +191,7 @@ Item {
                         objectName: "nameText"
                         width: parent.width
                         text: line.name
-                        font.pixelSize: 14
+                        font.pixelSize: Fonts.px(14)
                         font.weight: Font.DemiBold
                         color: Colors.ink
                         elide: Text.ElideRight
@@ -201,7 +201,7 @@ Item {
                         objectName: "rowTagline"
                         width: parent.width
                         text: line.tagline
-                        font.pixelSize: 12
+                        font.pixelSize: Fonts.px(12)
                         color: Colors.secondary
                         elide: Text.ElideRight
                         maximumLineCount: 1
@@ -231,7 +231,7 @@ Item {
                     Accessible.role: Accessible.StaticText
                     Accessible.name: rows.title(column) + ": " + text
                     elide: Text.ElideRight
-                    font.pointSize: 12.5 * 0.75
+                    font.pointSize: Fonts.pt(12.5 * 0.75)
                     font.weight: strong ? Font.DemiBold : Font.Normal
                     color: strong ? Colors.accent : text === "–" ? Colors.secondary : Colors.ink
                 }

@@ -44,7 +44,7 @@ T.AbstractButton {
                 objectName: "sortTitle"
                 anchors.verticalCenter: parent.verticalCenter
                 text: control.decisions ? control.decisions.sortTitle : ""
-                font.pointSize: 12.5 * 0.75
+                font.pointSize: Fonts.pt(12.5 * 0.75)
                 color: Colors.secondary
             }
         }

@@ -1,14 +1,17 @@
 import QtQuick
 import Kestu.Ui
 
-// A small indeterminate progress indicator: a ring with a turning gap.
+// A small indeterminate progress indicator: a ring with a turning gap. Where the
+// desktop asks for reduced motion the ring stands still, its gap at the top right.
 Item {
     id: spinner
+    readonly property bool turns: visible && !SystemAppearance.reducedMotion
     implicitWidth: 16
     implicitHeight: 16
 
     Canvas {
         id: ring
+        objectName: "spinnerRing"
         anchors.fill: parent
         onPaint: {
             const ctx = getContext("2d")
@@ -24,7 +27,12 @@ Item {
             to: 360
             duration: 900
             loops: Animation.Infinite
-            running: spinner.visible
+            running: spinner.turns
         }
+    }
+    // A stopped animator leaves the ring where it was.
+    onTurnsChanged: {
+        if (!turns)
+            ring.rotation = 0
     }
 }

@@ -33,7 +33,7 @@ T.Button {
     focusPolicy: Qt.TabFocus
 
     opacity: !enabled ? disabledOpacity : down ? pressedOpacity : 1.0
-    font.pixelSize: 13
+    font.pixelSize: Fonts.px(13)
     font.weight: Font.DemiBold
 
     contentItem: Text {

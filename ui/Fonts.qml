@@ -1,0 +1,18 @@
+pragma Singleton
+import QtQuick
+import Kestu.Ui
+
+// Text sizes that grow with the desktop's text size: every text of the window gives its
+// size through px() or pt(); symbols and the icons' letters keep theirs.
+QtObject {
+    readonly property real scale: SystemAppearance.textScale
+
+    // A pixel size, in whole pixels as Qt takes them.
+    function px(size) {
+        return Math.round(size * scale)
+    }
+    // A point size.
+    function pt(size) {
+        return size * scale
+    }
+}
