@@ -53,6 +53,9 @@ AppearancePortal::AppearancePortal(const QDBusConnection &bus, QObject *parent) 
 {
     if (!m_bus.isConnected())
         return;
+    // The slot is found by its signature's type names, which QtDBus knows only once
+    // they are registered.
+    qRegisterMetaType<QDBusVariant>();
     m_bus.connect(portalService, portalPath, settingsInterface, QStringLiteral("SettingChanged"), this,
                   SLOT(settingChanged(QString, QString, QDBusVariant)));
     readAll();

@@ -14,6 +14,8 @@ QtObject {
     // The desktop asks for high contrast: text and borders stand at least 7:1 against
     // their backgrounds (WCAG AAA), in either scheme.
     readonly property bool highContrast: SystemAppearance.highContrast
+    // The desktop's text size against the one the window was drawn for (see Fonts).
+    readonly property real textScale: SystemAppearance.textScale
 
     //                                   light      dark       high-contrast light and dark
     readonly property color window: pick("#f5f5f5", "#222222", "#ffffff", "#000000")
@@ -28,7 +30,7 @@ QtObject {
     readonly property color buttonFill: pick("#2b2b2b", "#ffffff", "#000000", "#ffffff")
     readonly property color buttonText: pick("#ffffff", "#1b1b1b", "#ffffff", "#000000")
     // Text on an accent or failure fill (accent buttons, highlighted counts and menu items).
-    readonly property color onAccent: pick("#ffffff", "#ffffff", "#ffffff", "#000000")
+    readonly property color accentText: pick("#ffffff", "#ffffff", "#ffffff", "#000000")
 
     // The platform's own text colours and signal colours, as macOS gives them.
     readonly property color primaryText: dark ? "#ffffff" : "#000000"

@@ -104,7 +104,7 @@ T.Popup {
                 buttonHeight: 28
                 focus: !dialog.cancelIsDefault
                 fill: dialog.decisions && dialog.decisions.questionDestroys ? Colors.failure : Colors.accent
-                labelColor: Colors.onAccent
+                labelColor: Colors.accentText
                 onClicked: dialog.model.confirmQuestion()
             }
         }

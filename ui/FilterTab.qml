@@ -49,7 +49,7 @@ T.TabButton {
                     text: control.count
                     font.pixelSize: Fonts.px(11)
                     font.weight: Font.DemiBold
-                    color: control.highlights ? Colors.onAccent : Colors.secondary
+                    color: control.highlights ? Colors.accentText : Colors.secondary
                 }
             }
         }

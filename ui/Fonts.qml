@@ -1,11 +1,12 @@
 pragma Singleton
 import QtQuick
-import Kestu.Ui
 
 // Text sizes that grow with the desktop's text size: every text of the window gives its
 // size through px() or pt(); symbols and the icons' letters keep theirs.
 QtObject {
-    readonly property real scale: SystemAppearance.textScale
+    // Through Colors: a second singleton of this module importing the module would make
+    // the two depend on each other.
+    readonly property real scale: Colors.textScale
 
     // A pixel size, in whole pixels as Qt takes them.
     function px(size) {

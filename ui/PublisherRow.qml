@@ -29,7 +29,7 @@ ColumnLayout {
             font.pointSize: Fonts.pt(11.5 * 0.75)
             color: Colors.secondary
             selectionColor: Colors.accent
-            selectedTextColor: Colors.onAccent
+            selectedTextColor: Colors.accentText
         }
     }
     RowLayout {

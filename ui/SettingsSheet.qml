@@ -203,7 +203,7 @@ Item {
                             palette.base: Colors.card
                             palette.windowText: Colors.ink
                             palette.highlight: Colors.accent
-                            palette.highlightedText: Colors.onAccent
+                            palette.highlightedText: Colors.accentText
                             palette.mid: Colors.edge
                             palette.dark: Colors.secondary
                             palette.light: Colors.card

@@ -22,17 +22,14 @@ Item {
             ctx.arc(width / 2, height / 2, width / 2 - 1.5, 0, Math.PI * 1.5)
             ctx.stroke()
         }
-        RotationAnimator on rotation {
+        property real angle: 0
+        rotation: spinner.turns ? angle : 0
+        NumberAnimation on angle {
             from: 0
             to: 360
             duration: 900
             loops: Animation.Infinite
             running: spinner.turns
         }
-    }
-    // A stopped animator leaves the ring where it was.
-    onTurnsChanged: {
-        if (!turns)
-            ring.rotation = 0
     }
 }

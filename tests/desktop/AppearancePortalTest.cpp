@@ -8,7 +8,6 @@
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
-#include <QSignalSpy>
 
 using namespace kestu;
 
@@ -95,10 +94,11 @@ TEST_F(AppearancePortalTest, ReadsThePortalAndFollowsItsChanges)
     portal.set("org.example.other", "color-scheme", 2u);
 
     AppearancePortal reader(client());
-    QSignalSpy changed(&reader, &AppearancePortal::changed);
+    int changed = 0;
+    QObject::connect(&reader, &AppearancePortal::changed, [&] { ++changed; });
     ASSERT_TRUE(eventually([&] { return reader.isAvailable(); }));
     EXPECT_EQ(reader.preferences(), preferences(true, true, true, 1.0, 11.0));
-    EXPECT_EQ(changed.size(), 1);
+    EXPECT_EQ(changed, 1);
 
     portal.change(appearanceSpace, "color-scheme", 2u);
     ASSERT_TRUE(eventually([&] { return reader.preferences().dark == false; }));
@@ -107,13 +107,13 @@ TEST_F(AppearancePortalTest, ReadsThePortalAndFollowsItsChanges)
     portal.change(gnomeSpace, "text-scaling-factor", 1.5);
     ASSERT_TRUE(eventually([&] { return reader.preferences().textScaling == 1.5; }));
     EXPECT_EQ(reader.preferences(), preferences(false, false, false, 1.5, 11.0));
-    EXPECT_EQ(changed.size(), 5);
+    EXPECT_EQ(changed, 5);
 
     portal.change("org.example.other", "color-scheme", 1u);
     portal.change(gnomeSpace, "text-scaling-factor", 1.5);
     portal.change(appearanceSpace, "color-scheme", 0u);
     ASSERT_TRUE(eventually([&] { return !reader.preferences().dark.has_value(); }));
-    EXPECT_EQ(changed.size(), 6);
+    EXPECT_EQ(changed, 6);
     EXPECT_EQ(portal.readAllCalls(), 1);
 }
 
@@ -122,7 +122,8 @@ TEST_F(AppearancePortalTest, ReadsThePortalAndFollowsItsChanges)
 TEST_F(AppearancePortalTest, APortalThatComesLaterIsFollowedFromItsFirstChange)
 {
     AppearancePortal reader(client());
-    QSignalSpy changed(&reader, &AppearancePortal::changed);
+    int changed = 0;
+    QObject::connect(&reader, &AppearancePortal::changed, [&] { ++changed; });
     // One round trip on the same connection: the bus has turned the read away by then.
     EXPECT_FALSE(client().interface()->isServiceRegistered("org.freedesktop.portal.Desktop").value());
     StandInPortal late(bus.address());
@@ -132,7 +133,7 @@ TEST_F(AppearancePortalTest, APortalThatComesLaterIsFollowedFromItsFirstChange)
     ASSERT_TRUE(eventually([&] { return reader.preferences().dark == true; }));
     EXPECT_FALSE(reader.isAvailable());
     EXPECT_FALSE(reader.preferences().highContrast);
-    EXPECT_EQ(changed.size(), 1);
+    EXPECT_EQ(changed, 1);
     EXPECT_EQ(late.readAllCalls(), 0);
 }
 

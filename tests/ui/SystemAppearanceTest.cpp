@@ -133,7 +133,7 @@ const ColourPair paletteUses[] = {
     {"Colors.failure", "Colors.panel"},     {"Colors.warning", "Colors.card"},
     {"Colors.warning", "Colors.panel"},     {"Colors.installed", "Colors.card"},
     {"Colors.secondaryText", "Colors.card"}, {"Colors.buttonText", "Colors.buttonFill"},
-    {"Colors.onAccent", "Colors.accent"},   {"Colors.onAccent", "Colors.failure"},
+    {"Colors.accentText", "Colors.accent"},   {"Colors.accentText", "Colors.failure"},
     {"Colors.edge", "Colors.window"},       {"Colors.edge", "Colors.grid"},
     {"Colors.edge", "Colors.bar"},          {"Colors.edge", "Colors.panel"},
     {"Colors.edge", "Colors.card"},         {"Colors.tipEdge", "Colors.tipFill"},
@@ -183,8 +183,8 @@ TEST(ReducedMotion, StillsTheSpinnerAndTheProgressLine)
     QmlWindow view("Window { width: 220; height: 60\n"
                    "  Spinner { id: spinner; x: 10; y: 10 }\n"
                    "  ProgressLine { id: line; x: 10; y: 40; width: 200; determinate: false } }");
-    auto *segment = view.window()->contentItem()->findChild<QQuickItem *>("segment");
-    auto *ring = view.window()->contentItem()->findChild<QQuickItem *>("spinnerRing");
+    auto *segment = view.window()->findChild<QQuickItem *>("segment");
+    auto *ring = view.window()->findChild<QQuickItem *>("spinnerRing");
     ASSERT_TRUE(segment && ring);
     const auto moves = [&] {
         const qreal first = segment->x();
