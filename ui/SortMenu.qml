@@ -15,6 +15,8 @@ T.AbstractButton {
     // for whichever is chosen.
     readonly property real widestWidth: {
         let widest = 0
+        // Measured again when the font changes (the desktop's text size can).
+        titleMetrics.font
         for (const title of (decisions ? decisions.sortTitles : []))
             widest = Math.max(widest, titleMetrics.advanceWidth(title))
         return Math.ceil(sortSymbol.implicitWidth + label.spacing + widest)
