@@ -21,8 +21,11 @@ Item {
     // Header and rows sit 1 inside the card's border, the card 20 inside the area. The
     // columns' places follow the width: below a point the least needed give way.
     readonly property real rowWidth: scroller.width - 42
-    readonly property var columnX: [0, 1, 2, 3, 4, 5].map(c => rows.columnX(c, rowWidth))
-    readonly property var columnWidth: [0, 1, 2, 3, 4, 5].map(c => rows.columnWidth(c, rowWidth))
+    // Larger text (the desktop's text size) widens the columns alike: the row is laid
+    // out as if narrower by that factor, and fewer columns show where they would not fit.
+    readonly property real textScale: Fonts.scale
+    readonly property var columnX: [0, 1, 2, 3, 4, 5].map(c => rows.columnX(c, rowWidth / textScale) * textScale)
+    readonly property var columnWidth: [0, 1, 2, 3, 4, 5].map(c => rows.columnWidth(c, rowWidth / textScale) * textScale)
 
     AppTableOrder {
         id: rows
@@ -255,7 +258,7 @@ Item {
                 ActionArea {
                     id: rowActions
                     objectName: "actions"
-                    width: 150
+                    width: Math.round(150 * table.textScale)
                     height: implicitHeight
                     anchors.right: rowMenu.left
                     anchors.rightMargin: 12

@@ -4,6 +4,7 @@
 // not one flat colour.
 #include "model/Language.h"
 #include "DesktopPreferences.h"
+#include "ui/AppTableOrder.h"
 #include "ViewFixture.h"
 
 #include <QDir>
@@ -49,6 +50,15 @@ protected:
             const QImage image = window.grab();
             expectDrawn(image);
             save(image, "table");
+            // Every shown column's title ends before the next column starts, whatever the
+            // text size.
+            for (int column = 0; column < 6; ++column) {
+                auto *cell = item("header" + QString::number(column));
+                ASSERT_NE(cell, nullptr);
+                if (cell->isVisible())
+                    EXPECT_LE(findUnder(cell, "headerTitle")->implicitWidth(), cell->width() + AppTableOrder::spacing)
+                        << "column " << column;
+            }
         }
         {
             model().setDetail("delta");
