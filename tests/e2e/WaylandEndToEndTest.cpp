@@ -58,6 +58,10 @@ protected:
             << "no Wayland socket: " << m_weston.readAll().toStdString();
         m_environment.insert("WAYLAND_DISPLAY", socket);
         m_environment.insert("QT_QPA_PLATFORM", "wayland");
+        // The headless compositor has no seat; Qt 6.4's Wayland input method then
+        // crashes the first Text that asks it for the input direction. A desktop's
+        // compositor always has a seat; here Qt's compose input method stands in.
+        m_environment.insert("QT_IM_MODULE", "compose");
 
         m_bus.setProcessEnvironment(m_environment);
         m_bus.start("dbus-daemon", {"--session", "--nofork", "--print-address=1"});
