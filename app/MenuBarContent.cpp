@@ -29,10 +29,14 @@ MenuBarContent::MenuBarContent(AppModel &model, AppSettings &settings, std::func
 
     m_icon = new QSystemTrayIcon(this);
     m_icon->setToolTip(QStringLiteral("Kestu Vezuzudi"));
+    // The tray host shows the menu where it belongs (a StatusNotifierItem's menu goes
+    // over D-Bus; an X11 tray's right click gets it beside the icon). A menu popped up
+    // at the pointer has no place under Wayland, which tells no one the pointer's
+    // position, so the left click opens the window instead, as other tray apps do.
     m_icon->setContextMenu(m_menu.get());
     connect(m_icon, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
-        if (reason == QSystemTrayIcon::Trigger)
-            m_menu->popup(QCursor::pos());
+        if (reason == QSystemTrayIcon::Trigger && m_openWindow)
+            m_openWindow();
     });
 
     connect(&model, &AppModel::catalogChanged, this, &MenuBarContent::rebuild);

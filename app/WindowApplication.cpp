@@ -8,10 +8,12 @@
 #include "ui/IconImageProvider.h"
 #include "ui/IconStore.h"
 #include "ui/LauncherIcon.h"
+#include "ui/SystemAppearance.h"
 #include "model/AppListModel.h"
 #include "model/AppModel.h"
 #include "model/AppSettings.h"
 #include "SingleInstance.h"
+#include "desktop/AppearancePortal.h"
 #include "desktop/Defaults.h"
 #include "desktop/LoginItem.h"
 #include "desktop/NetworkState.h"
@@ -85,6 +87,11 @@ int run()
     loadIcons();
     model.apps()->setIconSource([&icons](const QString &id) { return icons.source(id); });
     QObject::connect(&icons, &IconStore::imagesChanged, model.apps(), &AppListModel::iconsChanged);
+
+    // The desktop's colour scheme, contrast, motion and text size, asked for before the
+    // window is made; it draws by the palette until the answer comes.
+    AppearancePortal appearance;
+    SystemAppearance::follow(&appearance);
 
     // Declared after what it shows, so that it goes first.
     QQmlApplicationEngine engine;

@@ -42,7 +42,7 @@ Window {
             text: "Kestu Vezuzudi"
             Accessible.role: Accessible.StaticText
             Accessible.name: text
-            font.pixelSize: 14
+            font.pixelSize: Fonts.px(14)
             font.weight: Font.Bold
             color: Colors.ink
         }
@@ -53,7 +53,7 @@ Window {
             text: qsTr("Version %1").arg(Udgiver.version)
             Accessible.role: Accessible.StaticText
             Accessible.name: text
-            font.pixelSize: 11
+            font.pixelSize: Fonts.px(11)
             color: Colors.secondary
         }
         ColumnLayout {
@@ -71,7 +71,7 @@ Window {
                     text: modelData
                     Accessible.role: Accessible.StaticText
                     Accessible.name: text
-                    font.pixelSize: 11
+                    font.pixelSize: Fonts.px(11)
                     color: Colors.secondary
                 }
             }
@@ -87,13 +87,13 @@ Window {
                         Text {
                             visible: index > 0
                             text: "  \u00b7  "
-                            font.pixelSize: 11
+                            font.pixelSize: Fonts.px(11)
                             color: Colors.secondary
                         }
                         LinkText {
                             objectName: "creditLink" + index
                             text: modelData.title
-                            font.pixelSize: 11
+                            font.pixelSize: Fonts.px(11)
                             color: Colors.accent
                             onActivated: Udgiver.open(modelData.address)
                         }

@@ -4,5 +4,5 @@ import Kestu.Ui
 // The accent-coloured button of updates.
 StyledButton {
     fill: Colors.accent
-    labelColor: "white"
+    labelColor: Colors.accentText
 }

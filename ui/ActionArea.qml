@@ -101,7 +101,7 @@ Item {
                 Accessible.name: area.failure
                 Layout.fillWidth: true
                 text: area.failure
-                font.pixelSize: 11
+                font.pixelSize: Fonts.px(11)
                 color: Colors.ink
                 wrapMode: Text.Wrap
                 maximumLineCount: 3
@@ -176,7 +176,7 @@ Item {
         visible: shown
         Layout.fillWidth: shown
         text: qsTr("Kan fortsættes")
-        font.pixelSize: 11
+        font.pixelSize: Fonts.px(11)
         color: Colors.secondary
         elide: Text.ElideRight
     }

@@ -70,7 +70,7 @@ Rectangle {
         anchors.rightMargin: 14
         y: 22
         text: card.name
-        font.pixelSize: 19
+        font.pixelSize: Fonts.px(19)
         font.weight: Font.Bold
         color: Colors.ink
         elide: Text.ElideRight
@@ -83,7 +83,7 @@ Rectangle {
         anchors.top: nameText.bottom
         anchors.topMargin: 3
         text: card.tagline
-        font.pixelSize: 13
+        font.pixelSize: Fonts.px(13)
         color: Colors.secondary
         wrapMode: Text.Wrap
         maximumLineCount: 2
@@ -124,7 +124,7 @@ Rectangle {
         text: Texts.factsLine(card.entry)
         Accessible.role: Accessible.StaticText
         Accessible.name: text
-        font.pixelSize: 12
+        font.pixelSize: Fonts.px(12)
         color: Colors.secondary
         elide: Text.ElideRight
     }

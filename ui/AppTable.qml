@@ -21,8 +21,11 @@ Item {
     // Header and rows sit 1 inside the card's border, the card 20 inside the area. The
     // columns' places follow the width: below a point the least needed give way.
     readonly property real rowWidth: scroller.width - 42
-    readonly property var columnX: [0, 1, 2, 3, 4, 5].map(c => rows.columnX(c, rowWidth))
-    readonly property var columnWidth: [0, 1, 2, 3, 4, 5].map(c => rows.columnWidth(c, rowWidth))
+    // Larger text (the desktop's text size) widens the columns alike: the row is laid
+    // out as if narrower by that factor, and fewer columns show where they would not fit.
+    readonly property real textScale: Fonts.scale
+    readonly property var columnX: [0, 1, 2, 3, 4, 5].map(c => rows.columnX(c, rowWidth / textScale) * textScale)
+    readonly property var columnWidth: [0, 1, 2, 3, 4, 5].map(c => rows.columnWidth(c, rowWidth / textScale) * textScale)
 
     AppTableOrder {
         id: rows
@@ -92,7 +95,7 @@ Item {
                                 objectName: "headerTitle"
                                 anchors.verticalCenter: parent.verticalCenter
                                 text: rows.title(cell.index).toUpperCase()
-                                font.pointSize: 10.5 * 0.75
+                                font.pointSize: Fonts.pt(10.5 * 0.75)
                                 font.weight: Font.DemiBold
                                 font.letterSpacing: 0.5
                                 color: cell.sorted ? Colors.ink : Colors.secondary
@@ -191,7 +194,7 @@ Item {
                         objectName: "nameText"
                         width: parent.width
                         text: line.name
-                        font.pixelSize: 14
+                        font.pixelSize: Fonts.px(14)
                         font.weight: Font.DemiBold
                         color: Colors.ink
                         elide: Text.ElideRight
@@ -201,7 +204,7 @@ Item {
                         objectName: "rowTagline"
                         width: parent.width
                         text: line.tagline
-                        font.pixelSize: 12
+                        font.pixelSize: Fonts.px(12)
                         color: Colors.secondary
                         elide: Text.ElideRight
                         maximumLineCount: 1
@@ -231,7 +234,7 @@ Item {
                     Accessible.role: Accessible.StaticText
                     Accessible.name: rows.title(column) + ": " + text
                     elide: Text.ElideRight
-                    font.pointSize: 12.5 * 0.75
+                    font.pointSize: Fonts.pt(12.5 * 0.75)
                     font.weight: strong ? Font.DemiBold : Font.Normal
                     color: strong ? Colors.accent : text === "–" ? Colors.secondary : Colors.ink
                 }
@@ -255,7 +258,7 @@ Item {
                 ActionArea {
                     id: rowActions
                     objectName: "actions"
-                    width: 150
+                    width: Math.round(150 * table.textScale)
                     height: implicitHeight
                     anchors.right: rowMenu.left
                     anchors.rightMargin: 12

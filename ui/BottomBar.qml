@@ -45,7 +45,7 @@ Rectangle {
                 text: bar.decisions ? bar.decisions.statusLine : ""
                 Accessible.role: Accessible.StaticText
                 Accessible.name: text
-                font.pointSize: 11.5 * 0.75
+                font.pointSize: Fonts.pt(11.5 * 0.75)
                 color: Colors.secondary
             }
         }
@@ -55,7 +55,7 @@ Rectangle {
             text: bar.decisions ? (bar.tick, bar.decisions.statusLine) : ""
             Accessible.role: Accessible.StaticText
             Accessible.name: text
-            font.pointSize: 11.5 * 0.75
+            font.pointSize: Fonts.pt(11.5 * 0.75)
             color: Colors.secondary
         }
 
@@ -70,13 +70,13 @@ Rectangle {
                 text: bar.decisions ? bar.decisions.installFolderText : ""
                 Accessible.role: Accessible.StaticText
                 Accessible.name: text
-                font.pointSize: 11.5 * 0.75
+                font.pointSize: Fonts.pt(11.5 * 0.75)
                 color: Colors.secondary
             }
             LinkText {
                 objectName: "publisherLink"
                 text: bar.decisions ? bar.decisions.publisherName : ""
-                font.pointSize: 11.5 * 0.75
+                font.pointSize: Fonts.pt(11.5 * 0.75)
                 font.underline: true
                 color: Colors.secondary
                 onActivated: bar.decisions.openPublisherWebsite()

@@ -70,7 +70,7 @@ T.Popup {
             objectName: "questionTitle"
             Layout.fillWidth: true
             text: dialog.decisions ? dialog.decisions.questionTitle : ""
-            font.pixelSize: 14
+            font.pixelSize: Fonts.px(14)
             font.weight: Font.Bold
             color: Colors.ink
             wrapMode: Text.Wrap
@@ -80,7 +80,7 @@ T.Popup {
             objectName: "questionMessage"
             Layout.fillWidth: true
             text: dialog.decisions ? dialog.decisions.questionMessage : ""
-            font.pixelSize: 12
+            font.pixelSize: Fonts.px(12)
             color: dialog.decisions && dialog.decisions.questionAppRuns ? Colors.failure : Colors.ink
             wrapMode: Text.Wrap
             horizontalAlignment: Text.AlignHCenter
@@ -104,7 +104,7 @@ T.Popup {
                 buttonHeight: 28
                 focus: !dialog.cancelIsDefault
                 fill: dialog.decisions && dialog.decisions.questionDestroys ? Colors.failure : Colors.accent
-                labelColor: "white"
+                labelColor: Colors.accentText
                 onClicked: dialog.model.confirmQuestion()
             }
         }

@@ -61,7 +61,7 @@ Item {
                     objectName: "detailName"
                     Layout.fillWidth: true
                     text: sheet.app.name || ""
-                    font.pixelSize: 24
+                    font.pixelSize: Fonts.px(24)
                     font.weight: Font.Bold
                     color: Colors.ink
                     elide: Text.ElideRight
@@ -69,7 +69,7 @@ Item {
                 Text {
                     Layout.fillWidth: true
                     text: sheet.app.tagline || ""
-                    font.pixelSize: 14
+                    font.pixelSize: Fonts.px(14)
                     color: Colors.secondary
                     wrapMode: Text.Wrap
                 }
@@ -107,12 +107,12 @@ Item {
                     Layout.leftMargin: 22
                     Layout.rightMargin: 22
                     text: details.summary
-                    font.pointSize: 13.5 * 0.75
+                    font.pointSize: Fonts.pt(13.5 * 0.75)
                     lineHeightMode: Text.FixedHeight
                     lineHeight: Math.ceil(fontMetrics.height) + 3
                     wrapMode: Text.Wrap
                     color: Colors.ink
-                    FontMetrics { id: fontMetrics; font.pointSize: 13.5 * 0.75 }
+                    FontMetrics { id: fontMetrics; font.pointSize: Fonts.pt(13.5 * 0.75) }
                 }
 
                 Panel {
@@ -147,7 +147,7 @@ Item {
                                     Text {
                                         Layout.leftMargin: 14
                                         text: modelData.label
-                                        font.pointSize: 12.5 * 0.75
+                                        font.pointSize: Fonts.pt(12.5 * 0.75)
                                         color: Colors.secondary
                                     }
                                     Item { Layout.fillWidth: true }
@@ -156,7 +156,7 @@ Item {
                                         Layout.rightMargin: 14
                                         Layout.maximumWidth: 300
                                         text: modelData.value
-                                        font.pointSize: 12.5 * 0.75
+                                        font.pointSize: Fonts.pt(12.5 * 0.75)
                                         color: Colors.ink
                                         horizontalAlignment: Text.AlignRight
                                         wrapMode: Text.Wrap
@@ -201,7 +201,7 @@ Item {
                                 spacing: 6
                                 Text {
                                     text: qsTr("Version %1").arg(modelData.version)
-                                    font.pixelSize: 13
+                                    font.pixelSize: Fonts.px(13)
                                     font.weight: Font.DemiBold
                                     color: Colors.ink
                                 }
@@ -209,7 +209,7 @@ Item {
                                     objectName: "beta"
                                     visible: modelData.beta
                                     text: qsTr("Beta")
-                                    font.pixelSize: 10
+                                    font.pixelSize: Fonts.px(10)
                                     font.weight: Font.DemiBold
                                     color: Colors.warning
                                 }
@@ -218,7 +218,7 @@ Item {
                                     Layout.fillWidth: true
                                     visible: modelData.needsSystem !== ""
                                     text: modelData.needsSystem
-                                    font.pixelSize: 11
+                                    font.pixelSize: Fonts.px(11)
                                     font.weight: Font.DemiBold
                                     color: Colors.warning
                                     elide: Text.ElideRight
@@ -226,19 +226,19 @@ Item {
                                 Item { Layout.fillWidth: modelData.needsSystem === "" }
                                 Text {
                                     text: modelData.day
-                                    font.pixelSize: 12
+                                    font.pixelSize: Fonts.px(12)
                                     color: Colors.secondary
                                 }
                             }
                             Text {
                                 Layout.fillWidth: true
                                 text: modelData.notes
-                                font.pointSize: 12.5 * 0.75
+                                font.pointSize: Fonts.pt(12.5 * 0.75)
                                 color: Colors.secondary
                                 wrapMode: Text.Wrap
                                 lineHeightMode: Text.FixedHeight
                                 lineHeight: Math.ceil(notesMetrics.height) + 2
-                                FontMetrics { id: notesMetrics; font.pointSize: 12.5 * 0.75 }
+                                FontMetrics { id: notesMetrics; font.pointSize: Fonts.pt(12.5 * 0.75) }
                             }
                         }
                     }

@@ -29,7 +29,7 @@ Item {
             Layout.alignment: Qt.AlignHCenter
             Layout.maximumWidth: parent.width
             text: empty.title
-            font.pixelSize: 16
+            font.pixelSize: Fonts.px(16)
             font.weight: Font.DemiBold
             color: Colors.ink
             horizontalAlignment: Text.AlignHCenter
@@ -42,7 +42,7 @@ Item {
             Layout.maximumWidth: 420
             Layout.fillWidth: true
             text: empty.detail
-            font.pixelSize: 13
+            font.pixelSize: Fonts.px(13)
             color: Colors.secondary
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap

@@ -30,7 +30,7 @@ T.TabButton {
                 objectName: "tabTitle"
                 anchors.verticalCenter: parent.verticalCenter
                 text: control.title
-                font.pointSize: 12.5 * 0.75
+                font.pointSize: Fonts.pt(12.5 * 0.75)
                 font.weight: control.isChosen ? Font.DemiBold : Font.Normal
                 color: control.tint
             }
@@ -47,9 +47,9 @@ T.TabButton {
                     id: number
                     anchors.centerIn: parent
                     text: control.count
-                    font.pixelSize: 11
+                    font.pixelSize: Fonts.px(11)
                     font.weight: Font.DemiBold
-                    color: control.highlights ? "white" : Colors.secondary
+                    color: control.highlights ? Colors.accentText : Colors.secondary
                 }
             }
         }

@@ -26,7 +26,7 @@ T.ToolTip {
     padding: 5
     leftPadding: 8
     rightPadding: 8
-    font.pointSize: 11.5 * 0.75 // 11.5 px: pixelSize takes whole numbers only
+    font.pointSize: Fonts.pt(11.5 * 0.75) // 11.5 px: pixelSize takes whole numbers only
     closePolicy: T.Popup.CloseOnEscape | T.Popup.CloseOnPressOutsideParent | T.Popup.CloseOnReleaseOutsideParent
 
     contentItem: Text {

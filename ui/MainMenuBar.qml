@@ -18,7 +18,7 @@ MenuBar {
     palette.buttonText: Colors.ink
     palette.button: Colors.bar
     palette.highlight: Colors.accent
-    palette.highlightedText: "white"
+    palette.highlightedText: Colors.accentText
     palette.light: Colors.card
     palette.mid: Colors.edge
     palette.dark: Colors.edge

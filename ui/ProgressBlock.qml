@@ -22,7 +22,7 @@ RowLayout {
             objectName: "progressTitle"
             Layout.fillWidth: true
             text: block.title
-            font.pointSize: 11.5 * 0.75
+            font.pointSize: Fonts.pt(11.5 * 0.75)
             font.weight: Font.Medium
             color: Colors.secondary
             elide: Text.ElideRight

@@ -2,7 +2,8 @@ import QtQuick
 import Kestu.Ui
 
 // A thin accent progress bar: filled to `fraction`, or a sliding segment when
-// indeterminate.
+// indeterminate; where the desktop asks for reduced motion the segment stands still in
+// the middle.
 Rectangle {
     id: line
 
@@ -26,14 +27,17 @@ Rectangle {
     }
     Rectangle {
         id: segment
+        objectName: "segment"
+        property real slide: line.width * 0.2
+        readonly property bool slides: !line.determinate && line.running && !SystemAppearance.reducedMotion
         visible: !line.determinate
         width: line.width * 0.3
         height: parent.height
         radius: parent.radius
         color: Colors.accent
-        x: line.width * 0.2
-        NumberAnimation on x {
-            running: !line.determinate && line.running
+        x: slides ? slide : (line.width - width) / 2
+        NumberAnimation on slide {
+            running: segment.slides
             from: -segment.width
             to: line.width
             duration: 1200

@@ -16,7 +16,7 @@ ColumnLayout {
         spacing: 2
         Text {
             text: Udgiver.name
-            font.pixelSize: 13
+            font.pixelSize: Fonts.px(13)
             font.weight: Font.DemiBold
             color: Colors.ink
         }
@@ -26,10 +26,10 @@ ColumnLayout {
             readOnly: true
             selectByMouse: true
             selectByKeyboard: true
-            font.pointSize: 11.5 * 0.75
+            font.pointSize: Fonts.pt(11.5 * 0.75)
             color: Colors.secondary
             selectionColor: Colors.accent
-            selectedTextColor: "white"
+            selectedTextColor: Colors.accentText
         }
     }
     RowLayout {

@@ -55,7 +55,7 @@ Rectangle {
                     }
                     box.model.search = ""
                 }
-                font.pixelSize: 13
+                font.pixelSize: Fonts.px(13)
                 color: Colors.ink
                 selectByMouse: true
                 selectionColor: Colors.faded(Colors.accent, 0.35)

@@ -5,7 +5,7 @@ import Kestu.Ui
 Text {
     property string title
     text: title.toUpperCase()
-    font.pixelSize: 11
+    font.pixelSize: Fonts.px(11)
     font.weight: Font.DemiBold
     font.letterSpacing: 0.6
     color: Colors.secondary

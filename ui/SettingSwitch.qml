@@ -17,7 +17,7 @@ T.Switch {
         height: control.height
         radius: height / 2
         color: control.checked ? Colors.accent : Colors.primary(0.14)
-        Behavior on color { ColorAnimation { duration: 120 } }
+        Behavior on color { enabled: !SystemAppearance.reducedMotion; ColorAnimation { duration: 120 } }
         Rectangle {
             width: parent.height - 4
             height: width
@@ -27,7 +27,7 @@ T.Switch {
             color: "white"
             border.width: 1
             border.color: Qt.rgba(0, 0, 0, 0.08)
-            Behavior on x { NumberAnimation { duration: 120 } }
+            Behavior on x { enabled: !SystemAppearance.reducedMotion; NumberAnimation { duration: 120 } }
         }
     }
     FocusRing { radius: height / 2 + 3 }

@@ -28,7 +28,7 @@ Item {
         Text {
             Layout.fillWidth: true
             text: row.title
-            font.pixelSize: 13
+            font.pixelSize: Fonts.px(13)
             color: Colors.ink
             wrapMode: Text.Wrap
         }
@@ -36,7 +36,7 @@ Item {
             Layout.fillWidth: true
             visible: row.detail !== ""
             text: row.detail
-            font.pointSize: 11.5 * 0.75
+            font.pointSize: Fonts.pt(11.5 * 0.75)
             color: Colors.secondary
             wrapMode: Text.Wrap
         }
@@ -45,7 +45,7 @@ Item {
             Layout.fillWidth: true
             visible: row.note !== ""
             text: row.note
-            font.pointSize: 11.5 * 0.75
+            font.pointSize: Fonts.pt(11.5 * 0.75)
             font.italic: true
             color: Colors.secondary
             wrapMode: Text.Wrap

@@ -96,14 +96,14 @@ Item {
                 spacing: 2
                 Text {
                     text: qsTr("Indstillinger")
-                    font.pixelSize: 22
+                    font.pixelSize: Fonts.px(22)
                     font.weight: Font.Bold
                     color: Colors.ink
                 }
                 Text {
                     objectName: "versionText"
                     text: "Kestu Vezuzudi " + Udgiver.version
-                    font.pointSize: 12.5 * 0.75
+                    font.pointSize: Fonts.pt(12.5 * 0.75)
                     color: Colors.secondary
                 }
             }
@@ -179,7 +179,7 @@ Item {
                                 currentIndex = Qt.binding(() => LanguageChoice.index)
                             }
                             implicitHeight: 28
-                            font.pixelSize: 13
+                            font.pixelSize: Fonts.px(13)
                             // Plain text, not the style's read-only field: assistive
                             // technology sees one control, the named box.
                             contentItem: Text {
@@ -205,7 +205,7 @@ Item {
                             palette.base: Colors.card
                             palette.windowText: Colors.ink
                             palette.highlight: Colors.accent
-                            palette.highlightedText: "white"
+                            palette.highlightedText: Colors.accentText
                             palette.mid: Colors.edge
                             palette.dark: Colors.secondary
                             palette.light: Colors.card
@@ -345,7 +345,7 @@ Item {
                                     contentItem: Text {
                                         id: label
                                         text: segment.modelData.title
-                                        font.pixelSize: 12
+                                        font.pixelSize: Fonts.px(12)
                                         font.weight: segment.chosen ? Font.DemiBold : Font.Normal
                                         color: Colors.ink
                                         horizontalAlignment: Text.AlignHCenter

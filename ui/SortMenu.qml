@@ -15,6 +15,8 @@ T.AbstractButton {
     // for whichever is chosen.
     readonly property real widestWidth: {
         let widest = 0
+        // Measured again when the font changes (the desktop's text size can).
+        titleMetrics.font
         for (const title of (decisions ? decisions.sortTitles : []))
             widest = Math.max(widest, titleMetrics.advanceWidth(title))
         return Math.ceil(sortSymbol.implicitWidth + label.spacing + widest)
@@ -44,7 +46,7 @@ T.AbstractButton {
                 objectName: "sortTitle"
                 anchors.verticalCenter: parent.verticalCenter
                 text: control.decisions ? control.decisions.sortTitle : ""
-                font.pointSize: 12.5 * 0.75
+                font.pointSize: Fonts.pt(12.5 * 0.75)
                 color: Colors.secondary
             }
         }

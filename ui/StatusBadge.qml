@@ -45,7 +45,7 @@ Rectangle {
         x: 9 + 7 + 6
         anchors.verticalCenter: parent.verticalCenter
         text: Texts.statusTitle(badge.entry)
-        font.pointSize: 11.5 * 0.75 // 11.5 px: pixelSize takes whole numbers only
+        font.pointSize: Fonts.pt(11.5 * 0.75) // 11.5 px: pixelSize takes whole numbers only
         font.weight: Font.Medium
         color: badge.isUpdate ? Colors.accent : Colors.secondary
     }

@@ -33,7 +33,7 @@ T.Button {
     focusPolicy: Qt.TabFocus
 
     opacity: !enabled ? disabledOpacity : down ? pressedOpacity : 1.0
-    font.pixelSize: 13
+    font.pixelSize: Fonts.px(13)
     font.weight: Font.DemiBold
 
     contentItem: Text {
@@ -55,4 +55,10 @@ T.Button {
 
     Accessible.role: Accessible.Button
     Accessible.name: text
+    // A screen reader's "Press" (the only way to press a button for someone else under
+    // Wayland, where no tool may type or click for another program).
+    Accessible.onPressAction: {
+        if (enabled)
+            clicked()
+    }
 }

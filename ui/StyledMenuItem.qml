@@ -27,10 +27,10 @@ T.MenuItem {
     contentItem: Text {
         id: label
         text: control.text
-        font.pixelSize: control.caption ? 11 : 13
+        font.pixelSize: Fonts.px(control.caption ? 11 : 13)
         font.weight: control.caption ? Font.DemiBold : Font.Normal
         color: control.caption ? Colors.secondary
-             : control.highlighted ? "white"
+             : control.highlighted ? Colors.accentText
              : control.destructive ? Colors.failure : Colors.ink
         opacity: control.enabled || control.caption ? 1.0 : 0.4
         verticalAlignment: Text.AlignVCenter
@@ -43,7 +43,7 @@ T.MenuItem {
         visible: control.checked
         name: "checkmark"
         pointSize: 11
-        color: control.highlighted ? "white" : Colors.ink
+        color: control.highlighted ? Colors.accentText : Colors.ink
     }
 
     background: Rectangle {

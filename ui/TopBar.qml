@@ -25,13 +25,13 @@ Rectangle {
             Accessible.name: "Kestu Vezuzudi"
             Text {
                 text: "Kestu"
-                font.pixelSize: 15
+                font.pixelSize: Fonts.px(15)
                 font.weight: Font.Bold
                 color: Colors.ink
             }
             Text {
                 text: " Vezuzudi"
-                font.pixelSize: 15
+                font.pixelSize: Fonts.px(15)
                 color: Colors.secondary
             }
         }

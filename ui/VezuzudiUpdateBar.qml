@@ -29,7 +29,7 @@ Rectangle {
         Text {
             objectName: "launcherTitle"
             text: bar.decisions ? bar.decisions.launcherTitle : ""
-            font.pixelSize: 13
+            font.pixelSize: Fonts.px(13)
             font.weight: Font.Medium
             color: Colors.ink
         }
@@ -39,7 +39,7 @@ Rectangle {
             text: bar.decisions ? bar.decisions.launcherFailure : ""
             Layout.fillWidth: true
             Layout.maximumWidth: implicitWidth
-            font.pixelSize: 12
+            font.pixelSize: Fonts.px(12)
             color: Colors.failure
             elide: Text.ElideRight
             maximumLineCount: 1

@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QSystemTrayIcon>
 #include <QTest>
 
 using namespace kestu;
@@ -96,6 +97,31 @@ TEST_F(MenuBarContentTest, TheIconFollowsATrayThatComesAndGoes)
     EXPECT_FALSE(content.isTrayAvailable());
     EXPECT_FALSE(content.isShown());
     EXPECT_EQ(said, (QList<bool>{true, false}));
+}
+
+// What the tray host reports of a click: the left one opens the window; the menu is the
+// icon's context menu, which the host shows where it belongs (a StatusNotifierItem's
+// host over D-Bus, an X11 tray beside the icon). The launcher pops up nothing itself:
+// under Wayland it cannot know where the pointer is.
+TEST_F(MenuBarContentTest, ALeftClickOpensTheWindowAndTheMenuIsTheHostsContextMenu)
+{
+    struct Case {
+        QSystemTrayIcon::ActivationReason reason;
+        int opens;
+    };
+    int opened = 0;
+    MenuBarContent content(model(), settings(), [&] { ++opened; }, [] { return true; });
+    auto *icon = content.findChild<QSystemTrayIcon *>();
+    ASSERT_NE(icon, nullptr);
+    EXPECT_EQ(icon->contextMenu(), content.menu());
+    for (const Case &c : {Case{QSystemTrayIcon::Trigger, 1}, Case{QSystemTrayIcon::DoubleClick, 0},
+                          Case{QSystemTrayIcon::MiddleClick, 0}, Case{QSystemTrayIcon::Context, 0}}) {
+        opened = 0;
+        emit icon->activated(c.reason);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(opened, c.opens) << "reason " << int(c.reason);
+        EXPECT_FALSE(content.menu()->isVisible()) << "reason " << int(c.reason);
+    }
 }
 
 } // namespace

@@ -1,7 +1,8 @@
 // The real window under Xvfb with a real system tray (trayer), driven with xdotool:
 // a row opens the detail sheet and Escape closes it, Ctrl+, opens the settings and
 // Return closes them; closing the window with "menulinje" on leaves the process in
-// the tray, and the tray menu's last item ends it. Without a tray host (a session bus
+// the tray, a left click on the tray icon brings the window back, and the last item of
+// the icon's menu (a right click) ends it. Without a tray host (a session bus
 // and no tray), a login launch shows the window.
 #include "XScreen.h"
 #include "seal/BundleSeal.h"
@@ -254,10 +255,17 @@ TEST_F(WindowEndToEnd, SheetsShortcutsAndTheTray)
     QTest::qWait(1000);
     EXPECT_EQ(m_app.state(), QProcess::Running);
 
-    // The tray menu: its last item is "Afslut Kestu Vezuzudi".
+    // A left click on the tray icon brings the window back; the right one opens the
+    // icon's menu, whose last item is "Afslut Kestu Vezuzudi".
     const QString icon = trayIcon();
     ASSERT_FALSE(icon.isEmpty());
     xdotool({"mousemove", "--window", icon, "4", "4", "click", "1"});
+    const QString back = awaitWindow();
+    ASSERT_FALSE(back.isEmpty()) << "a left click on the tray icon showed no window";
+    xdotool({"windowfocus", "--sync", back});
+    xdotool({"key", "ctrl+w"});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return visibleWindow().isEmpty(); }, 5000));
+    xdotool({"mousemove", "--window", icon, "4", "4", "click", "3"});
     const QImage menu = screen();
     save(menu, "tray-menu");
     xdotool({"key", "Up"});

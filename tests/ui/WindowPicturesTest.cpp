@@ -1,7 +1,10 @@
 // The table, the sheets and the About panel rendered dark and light into PNGs under the
-// build folder, for looking at; the test checks that each picture has its size and is
+// build folder, for looking at, and as the desktop's portal decides (high contrast,
+// large text); the test checks that each picture has its size and is
 // not one flat colour.
 #include "model/Language.h"
+#include "DesktopPreferences.h"
+#include "ui/AppTableOrder.h"
 #include "ViewFixture.h"
 
 #include <QDir>
@@ -36,66 +39,73 @@ protected:
         EXPECT_GT(differing, 50);
     }
 
-    QByteArray appearance() const { return QByteArray("Colors.appearance = '") + GetParam() + "'"; }
-};
+    // The table, the detail and settings sheets (and the settings scrolled to their
+    // end) and the About panel.
+    void tableSheetsAndAbout()
+    {
+        {
+            QmlWindow &window = show("AppTable { anchors.fill: parent; model: testModel; icons: testIcons }\n"
+                                     "Component.onCompleted: " + appearance(), 1180, 560);
+            QTest::qWait(50);
+            const QImage image = window.grab();
+            expectDrawn(image);
+            save(image, "table");
+            // Every shown column's title ends before the next column starts, whatever the
+            // text size.
+            for (int column = 0; column < 6; ++column) {
+                auto *cell = item("header" + QString::number(column));
+                ASSERT_NE(cell, nullptr);
+                if (cell->isVisible())
+                    EXPECT_LE(findUnder(cell, "headerTitle")->implicitWidth(), cell->width() + AppTableOrder::spacing)
+                        << "column " << column;
+            }
+        }
+        {
+            model().setDetail("delta");
+            QmlWindow &window = show(detailSheet() + "\n"
+                                     "Component.onCompleted: " + appearance(), 760, 680);
+            QTest::qWait(300);
+            const QImage image = window.grab();
+            expectDrawn(image);
+            save(image, "detail");
+            model().setDetail("");
+        }
+        {
+            model().setShowsSettings(true);
+            QmlWindow &window = show(settingsSheet() + "\n"
+                                     "Component.onCompleted: " + appearance(), 700, 760);
+            QTest::qWait(300);
+            const QImage image = window.grab();
+            expectDrawn(image);
+            save(image, "settings");
+            // And scrolled to its end: the publisher row and the appearance.
+            auto *scroll = item("settingsScroll");
+            ASSERT_NE(scroll, nullptr);
+            auto *flick = scroll->property("contentItem").value<QQuickItem *>();
+            ASSERT_NE(flick, nullptr);
+            flick->setProperty("contentY", flick->property("contentHeight").toReal() - flick->height());
+            QTest::qWait(100);
+            save(window.grab(), "settings-end");
+            model().setShowsSettings(false);
+        }
+        {
+            QQmlComponent component(m_engine.get(), QUrl("qrc:/qt/qml/Kestu/Ui/AboutWindow.qml"));
+            std::unique_ptr<QQuickWindow> about(qobject_cast<QQuickWindow *>(component.create()));
+            ASSERT_NE(about, nullptr) << component.errorString().toStdString();
+            about->show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(about.get()));
+            QTest::qWait(50);
+            const QImage image = about->grabWindow();
+            expectDrawn(image);
+            save(image, "about");
+        }
+    }
 
-TEST_P(WindowPictures, TableSheetsAndAbout)
-{
+    // The main window at its narrowest in `language`, with every sort order: the filter
+    // bar's tabs, sort menu and search field keep their sizes and do not overlap. The
+    // picture is taken with the longest sort title.
+    void minimumWindow(const QString &language, const QString &picture)
     {
-        QmlWindow &window = show("AppTable { anchors.fill: parent; model: testModel; icons: testIcons }\n"
-                                 "Component.onCompleted: " + appearance(), 1180, 560);
-        QTest::qWait(50);
-        const QImage image = window.grab();
-        expectDrawn(image);
-        save(image, "table");
-    }
-    {
-        model().setDetail("delta");
-        QmlWindow &window = show(detailSheet() + "\n"
-                                 "Component.onCompleted: " + appearance(), 760, 680);
-        QTest::qWait(300);
-        const QImage image = window.grab();
-        expectDrawn(image);
-        save(image, "detail");
-        model().setDetail("");
-    }
-    {
-        model().setShowsSettings(true);
-        QmlWindow &window = show(settingsSheet() + "\n"
-                                 "Component.onCompleted: " + appearance(), 700, 760);
-        QTest::qWait(300);
-        const QImage image = window.grab();
-        expectDrawn(image);
-        save(image, "settings");
-        // And scrolled to its end: the publisher row and the appearance.
-        auto *scroll = item("settingsScroll");
-        ASSERT_NE(scroll, nullptr);
-        auto *flick = scroll->property("contentItem").value<QQuickItem *>();
-        ASSERT_NE(flick, nullptr);
-        flick->setProperty("contentY", flick->property("contentHeight").toReal() - flick->height());
-        QTest::qWait(100);
-        save(window.grab(), "settings-end");
-        model().setShowsSettings(false);
-    }
-    {
-        QQmlComponent component(m_engine.get(), QUrl("qrc:/qt/qml/Kestu/Ui/AboutWindow.qml"));
-        std::unique_ptr<QQuickWindow> about(qobject_cast<QQuickWindow *>(component.create()));
-        ASSERT_NE(about, nullptr) << component.errorString().toStdString();
-        about->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(about.get()));
-        QTest::qWait(50);
-        const QImage image = about->grabWindow();
-        expectDrawn(image);
-        save(image, "about");
-    }
-}
-
-// The main window at its narrowest, in both languages and with every sort order: the
-// filter bar's tabs, sort menu and search field keep their sizes and do not overlap.
-// The picture is taken with the longest sort title.
-TEST_P(WindowPictures, MainWindowAtItsMinimumSize)
-{
-    for (const QString language : {"da", "en"}) {
         Language::apply({language});
         QmlWindow &window = show("RootView { id: root; anchors.fill: parent; model: testModel; "
                                  "settings: testSettings; icons: testIcons }\n"
@@ -132,10 +142,30 @@ TEST_P(WindowPictures, MainWindowAtItsMinimumSize)
         QTest::qWait(50);
         const QImage image = window.grab();
         expectDrawn(image);
-        save(image, "minimum-" + language);
+        save(image, picture);
+        settings().setSort(SortOrder::family);
     }
+
+    // The appearance setting: the parameter, or "system" where the desktop decides.
+    QByteArray appearance() const
+    {
+        return QByteArray("Colors.appearance = '") + (m_followsDesktop ? "system" : GetParam()) + "'";
+    }
+
+    bool m_followsDesktop = false;
+};
+
+TEST_P(WindowPictures, TableSheetsAndAbout)
+{
+    ASSERT_NO_FATAL_FAILURE(tableSheetsAndAbout());
+}
+
+// The main window at its narrowest, in both languages.
+TEST_P(WindowPictures, MainWindowAtItsMinimumSize)
+{
+    for (const QString language : {"da", "en"})
+        ASSERT_NO_FATAL_FAILURE(minimumWindow(language, "minimum-" + language));
     Language::apply({QStringLiteral("da")});
-    settings().setSort(SortOrder::family);
 }
 
 // The pieces that float over the main window: the removal question and the question
@@ -189,5 +219,40 @@ TEST_P(WindowPictures, DialogTooltipAndFocusRing)
 }
 
 INSTANTIATE_TEST_SUITE_P(Appearances, WindowPictures, ::testing::Values("dark", "light"));
+
+// The same views as the desktop decides them through its settings portal (a stand-in on
+// a private bus), with the appearance setting at "Følg systemet": its colour scheme, its
+// high contrast, and GNOME's large text (a quarter larger), each at the window's
+// minimum size as well.
+class DesktopPictures : public WindowPictures {
+protected:
+    void serveDesktop()
+    {
+        m_followsDesktop = true;
+        const QString name = QString::fromLatin1(GetParam());
+        QList<std::tuple<QString, QString, QVariant>> settings{
+            {DesktopPreferences::appearance, "color-scheme", name.endsWith("dark") ? 1u : 2u}};
+        if (name.startsWith("contrast"))
+            settings.append({DesktopPreferences::appearance, "contrast", 1u});
+        if (name.startsWith("large-text"))
+            settings.append({DesktopPreferences::gnome, "text-scaling-factor", 1.25});
+        ASSERT_NO_FATAL_FAILURE(m_desktop.serve(settings));
+    }
+
+    DesktopPreferences m_desktop;
+};
+
+TEST_P(DesktopPictures, MainWindowTableSheetsAndAbout)
+{
+    ASSERT_NO_FATAL_FAILURE(serveDesktop());
+    for (const QString language : {"da", "en"})
+        ASSERT_NO_FATAL_FAILURE(minimumWindow(language, "minimum-" + language));
+    Language::apply({QStringLiteral("da")});
+    ASSERT_NO_FATAL_FAILURE(tableSheetsAndAbout());
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktop, DesktopPictures,
+                         ::testing::Values("system-dark", "system-light", "contrast-dark", "contrast-light",
+                                           "large-text-dark", "large-text-light"));
 
 } // namespace
