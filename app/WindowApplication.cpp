@@ -15,6 +15,7 @@
 #include "desktop/Defaults.h"
 #include "desktop/LoginItem.h"
 #include "desktop/OwnEntry.h"
+#include "desktop/ProxyPortal.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -71,6 +72,9 @@ int run()
     if (const auto refreshed = LoginItem::refresh(); !refreshed)
         QTextStream(stderr) << refreshed.error() << Qt::endl;
     QApplication::setWindowIcon(LauncherIcon::icon());
+    // Every request of the window (catalog, signature, downloads, icons) follows the
+    // desktop's proxy settings where the environment names none.
+    ProxyPortal::install();
 
     AppSettings settings(Defaults::standard());
     AppModel model(settings, std::nullopt, std::nullopt, true);
