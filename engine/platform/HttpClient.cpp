@@ -108,6 +108,17 @@ public:
         curl_multi_cleanup(multi); // closes its connections
     }
 
+    void closeIdle()
+    {
+        std::vector<CURLM *> idle;
+        {
+            std::lock_guard lock(m_mutex);
+            idle.swap(m_idle);
+        }
+        for (CURLM *multi : idle)
+            curl_multi_cleanup(multi);
+    }
+
 private:
     // As many as transfers usually run at once (a few downloads, icons, the catalog).
     static constexpr size_t maxIdle = 8;
@@ -509,6 +520,11 @@ Result<HttpResponse, HttpFailure> Transfer::run()
 }
 
 } // namespace
+
+void closeIdleConnections()
+{
+    ConnectionCaches::instance().closeIdle();
+}
 
 Result<HttpResponse, HttpFailure> get(const HttpRequest &request, const CancelToken *cancel)
 {

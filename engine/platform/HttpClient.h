@@ -81,6 +81,10 @@ Result<HttpResponse, HttpFailure> stream(const HttpRequest &request,
                                          const std::function<void(qint64 received, qint64 total)> &progress,
                                          const CancelToken *cancel = nullptr);
 
+// Closes the connections kept open for later transfers; those of running transfers
+// stay. For a server that is about to go away and waits for its clients to leave.
+void closeIdleConnections();
+
 } // namespace HttpClient
 
 } // namespace kestu
