@@ -124,9 +124,9 @@ TEST_F(ProxyPortalTest, DownloadsThroughTheProxyTheDesktopNames)
     portal.answers = {QString::fromLatin1(proxy.address())};
     serve(portal);
 
-    EXPECT_EQ(download(), QString());
+    EXPECT_EQ(download().toStdString(), "");
     EXPECT_EQ(QFileInfo(folder.filePath("noter.zip")).size(), 40000);
-    EXPECT_EQ(portal.asked, QStringList{server.url("/downloads/noter-2.1.zip").toString()});
+    EXPECT_EQ(portal.asked.join(" | ").toStdString(), server.url("/downloads/noter-2.1.zip").toString().toStdString());
     ASSERT_EQ(proxy.connects().size(), 1);
     EXPECT_TRUE(proxy.connects().first().startsWith(QStringLiteral("127.0.0.1:%1 Kestulauncher/").arg(server.port())));
 }
@@ -152,7 +152,7 @@ TEST_F(ProxyPortalTest, DirectWhenTheDesktopNamesNoProxy)
             portal.answers = *c.answers;
             serve(portal);
         }
-        EXPECT_EQ(download(), QString());
+        EXPECT_EQ(download().toStdString(), "");
         EXPECT_EQ(portal.asked.size(), c.answers ? 1 : 0);
         QDBusConnection::disconnectFromBus("service");
         ProxyPortal::install(QDBusConnection::connectToBus(bus.address(), "client")); // forgets the answer
@@ -171,7 +171,8 @@ TEST_F(ProxyPortalTest, ADeadProxyOfTheDesktopIsNamed)
     portal.answers = {QStringLiteral("http://127.0.0.1:%1").arg(deadPort)};
     serve(portal);
 
-    EXPECT_EQ(download(), QStringLiteral("Proxyen 127.0.0.1:%1 svarede ikke. Tjek proxyindstillingerne.").arg(deadPort));
+    EXPECT_EQ(download().toStdString(),
+              QStringLiteral("Proxyen 127.0.0.1:%1 svarede ikke. Tjek proxyindstillingerne.").arg(deadPort).toStdString());
     EXPECT_FALSE(QFileInfo::exists(folder.filePath("noter.zip")));
 }
 

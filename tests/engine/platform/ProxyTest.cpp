@@ -86,7 +86,8 @@ TEST_F(ProxyTest, GoesThroughTheProxyOfTheEnvironmentOrTheDesktop)
             EXPECT_EQ(result->status, 200);
             EXPECT_EQ(result->body, R"({"format": 1})");
         }
-        EXPECT_EQ(proxy.connects(), QStringList{serverAuthority() + " Kestulauncher/" KESTU_PROJECT_VERSION});
+        EXPECT_EQ(proxy.connects().join(" | ").toStdString(),
+                  (serverAuthority() + " Kestulauncher/" KESTU_PROJECT_VERSION).toStdString());
         qunsetenv("https_proxy");
         ProxyChoice::setDesktopResolver({});
     }
@@ -162,7 +163,7 @@ TEST_F(ProxyTest, AFailingProxyIsNamed)
             else
                 ProxyChoice::setDesktopResolver([proxy = c.proxy](const QUrl &) { return proxy; });
             const TransferError error = transferError(fetch());
-            EXPECT_EQ(error.message(), c.message);
+            EXPECT_EQ(error.message().toStdString(), c.message.toStdString());
             qunsetenv("https_proxy");
             ProxyChoice::setDesktopResolver({});
         }
