@@ -9,10 +9,10 @@ namespace kestu {
 
 ProxyPortal::ProxyPortal(const QDBusConnection &bus) : m_bus(bus) {}
 
-QByteArray ProxyPortal::lookup(const QUrl &url) const
+std::optional<QByteArray> ProxyPortal::lookup(const QUrl &url) const
 {
     if (!m_bus.isConnected())
-        return {};
+        return std::nullopt;
     QDBusMessage call = QDBusMessage::createMethodCall(
         QStringLiteral("org.freedesktop.portal.Desktop"), QStringLiteral("/org/freedesktop/portal/desktop"),
         QStringLiteral("org.freedesktop.portal.ProxyResolver"), QStringLiteral("Lookup"));
@@ -21,7 +21,7 @@ QByteArray ProxyPortal::lookup(const QUrl &url) const
     call << url.toString(QUrl::RemoveUserInfo | QUrl::FullyEncoded);
     const QDBusReply<QStringList> reply = m_bus.call(call, QDBus::Block, int(timeout.count()));
     if (!reply.isValid())
-        return {};
+        return std::nullopt;
     return choose(reply.value());
 }
 

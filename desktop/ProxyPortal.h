@@ -6,6 +6,7 @@
 #include <QUrl>
 
 #include <chrono>
+#include <optional>
 
 namespace kestu {
 
@@ -20,10 +21,11 @@ class ProxyPortal {
 public:
     explicit ProxyPortal(const QDBusConnection &bus = QDBusConnection::sessionBus());
 
-    // The proxy for `url` in libcurl's form, empty for a direct connection: also when
-    // there is no portal, it does not answer within `timeout`, or it names nothing
-    // libcurl can use. Blocks while the portal thinks; call it off the main thread.
-    QByteArray lookup(const QUrl &url) const;
+    // The proxy for `url` in libcurl's form, empty for a direct connection (also when
+    // the portal names nothing libcurl can use); none when there is no portal or it does
+    // not answer within `timeout`. Blocks while the portal thinks; call it off the main
+    // thread.
+    std::optional<QByteArray> lookup(const QUrl &url) const;
 
     // The first of the portal's answers that libcurl can use, in libcurl's form:
     // "direct://" is none; http, https, socks4, socks4a, socks5 (with the names resolved

@@ -20,10 +20,12 @@ using ProxyClock = std::chrono::steady_clock;
 // The desktop's answer is kept this long: a launcher that runs for days follows a
 // changed setting without asking the bus before every request.
 constexpr std::chrono::minutes desktopAnswerLife{5};
+// A desktop that did not answer (a portal still starting) is asked again after this.
+constexpr std::chrono::seconds desktopSilenceLife{30};
 
 struct DesktopAnswer {
     QByteArray proxy;
-    ProxyClock::time_point at;
+    ProxyClock::time_point until;
 };
 
 struct DesktopProxies {
@@ -169,17 +171,19 @@ QByteArray forUrl(const QUrl &url)
         if (!proxies.resolver)
             return {};
         const auto known = proxies.answers.constFind(key);
-        if (known != proxies.answers.cend() && ProxyClock::now() - known->at < desktopAnswerLife)
+        if (known != proxies.answers.cend() && ProxyClock::now() < known->until)
             return known->proxy;
         resolver = proxies.resolver;
         generation = proxies.generation;
     }
     // Asked outside the lock: two first requests at once may both ask, which is cheaper
     // than making every other address wait for one slow answer.
-    QByteArray proxy = (*resolver)(url);
+    const std::optional<QByteArray> answer = (*resolver)(url);
+    const QByteArray proxy = answer.value_or(QByteArray());
+    const auto life = answer ? ProxyClock::duration(desktopAnswerLife) : ProxyClock::duration(desktopSilenceLife);
     std::lock_guard lock(proxies.mutex);
     if (generation == proxies.generation)
-        proxies.answers.insert(key, {proxy, ProxyClock::now()});
+        proxies.answers.insert(key, {proxy, ProxyClock::now() + life});
     return proxy;
 }
 

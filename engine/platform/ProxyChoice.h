@@ -4,6 +4,7 @@
 #include <QUrl>
 
 #include <functional>
+#include <optional>
 
 // Which proxy a transfer goes through. The environment, as libcurl reads it
 // (http_proxy, https_proxy, all_proxy, no_proxy), wins: it is what a user sets on
@@ -13,10 +14,11 @@
 namespace kestu::ProxyChoice {
 
 // The desktop's proxy for an address, in libcurl's form ("http://host:3128",
-// "socks5h://host:1080"), or empty for a direct connection. May block for a moment
-// (it asks over the session bus); never called on the main thread by the engine, whose
-// transfers run on pools.
-using Resolver = std::function<QByteArray(const QUrl &url)>;
+// "socks5h://host:1080"), or empty for a direct connection; none when the desktop did
+// not answer (direct too, but asked again sooner). May block for a moment (it asks over
+// the session bus); never called on the main thread by the engine, whose transfers run
+// on pools.
+using Resolver = std::function<std::optional<QByteArray>(const QUrl &url)>;
 
 // Process-wide; an empty function is no desktop setting at all. Forgets earlier answers.
 void setDesktopResolver(Resolver resolver);

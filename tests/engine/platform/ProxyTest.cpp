@@ -78,7 +78,8 @@ TEST_F(ProxyTest, GoesThroughTheProxyOfTheEnvironmentOrTheDesktop)
         if (QByteArrayView(way) == "environment") {
             qputenv("https_proxy", proxy.address());
         } else {
-            ProxyChoice::setDesktopResolver([address = proxy.address()](const QUrl &) { return address; });
+            ProxyChoice::setDesktopResolver(
+                [address = proxy.address()](const QUrl &) { return std::optional<QByteArray>(address); });
         }
         for (int i = 0; i < 3; ++i) {
             const auto result = fetch();
@@ -103,7 +104,7 @@ TEST_F(ProxyTest, TheEnvironmentWinsOverTheDesktop)
     int asked = 0;
     ProxyChoice::setDesktopResolver([&asked, address = desktops.address()](const QUrl &) {
         ++asked;
-        return address;
+        return std::optional<QByteArray>(address);
     });
 
     qputenv("all_proxy", environments.address());
@@ -118,18 +119,21 @@ TEST_F(ProxyTest, TheEnvironmentWinsOverTheDesktop)
     EXPECT_EQ(asked, 0) << "the desktop is not asked when the environment decides";
 }
 
-// The desktop is asked once per server, not before every request.
+// The desktop is asked once per server, not before every request, and a silent desktop
+// means a direct connection.
 TEST_F(ProxyTest, AsksTheDesktopOncePerServer)
 {
-    std::atomic<int> asked = 0;
-    ProxyChoice::setDesktopResolver([&asked](const QUrl &url) {
-        ++asked;
-        EXPECT_EQ(url.host(), "127.0.0.1");
-        return QByteArray(); // direct
-    });
-    for (int i = 0; i < 3; ++i)
-        ASSERT_TRUE(fetch().ok());
-    EXPECT_EQ(asked, 1);
+    for (const std::optional<QByteArray> &answer : {std::optional<QByteArray>(""), std::optional<QByteArray>()}) {
+        std::atomic<int> asked = 0;
+        ProxyChoice::setDesktopResolver([&asked, answer](const QUrl &url) {
+            ++asked;
+            EXPECT_EQ(url.host(), "127.0.0.1");
+            return answer;
+        });
+        for (int i = 0; i < 3; ++i)
+            ASSERT_TRUE(fetch().ok());
+        EXPECT_EQ(asked, 1);
+    }
 }
 
 // A proxy that fails is named, and is not taken for a server whose name is unknown.
@@ -161,7 +165,7 @@ TEST_F(ProxyTest, AFailingProxyIsNamed)
             if (QByteArrayView(way) == "environment")
                 qputenv("https_proxy", c.proxy);
             else
-                ProxyChoice::setDesktopResolver([proxy = c.proxy](const QUrl &) { return proxy; });
+                ProxyChoice::setDesktopResolver([proxy = c.proxy](const QUrl &) { return std::optional(proxy); });
             const TransferError error = transferError(fetch());
             EXPECT_EQ(error.message().toStdString(), c.message.toStdString());
             qunsetenv("https_proxy");
