@@ -18,6 +18,7 @@
 #include "desktop/LoginItem.h"
 #include "desktop/NetworkState.h"
 #include "desktop/OwnEntry.h"
+#include "desktop/ProxyPortal.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -74,6 +75,9 @@ int run()
     if (const auto refreshed = LoginItem::refresh(); !refreshed)
         QTextStream(stderr) << refreshed.error() << Qt::endl;
     QApplication::setWindowIcon(LauncherIcon::icon());
+    // Every request of the window (catalog, signature, downloads, icons) follows the
+    // desktop's proxy settings where the environment names none.
+    ProxyPortal::install();
 
     AppSettings settings(Defaults::standard());
     // Before the model, so that it outlives the model's use of it.

@@ -936,6 +936,26 @@
         <source>Overførslen fra serveren mislykkedes. Prøv igen.</source>
         <translation>The transfer from the server failed. Try again.</translation>
     </message>
+    <message>
+        <source>Proxyen %1 kunne ikke findes. Tjek proxyindstillingerne.</source>
+        <translation>The proxy %1 could not be found. Check the proxy settings.</translation>
+    </message>
+    <message>
+        <source>Proxyen %1 kræver et login, som Kestu Vezuzudi ikke har.</source>
+        <translation>The proxy %1 requires a login that Kestu Vezuzudi does not have.</translation>
+    </message>
+    <message>
+        <source>Proxyen %1 afviste forbindelsen til serveren (svar %2).</source>
+        <translation>The proxy %1 refused the connection to the server (answer %2).</translation>
+    </message>
+    <message>
+        <source>Proxyen %1 svarede ikke. Tjek proxyindstillingerne.</source>
+        <translation>The proxy %1 did not answer. Check the proxy settings.</translation>
+    </message>
+    <message>
+        <source>Proxyen kunne ikke findes. Tjek proxyindstillingerne.</source>
+        <translation>The proxy could not be found. Check the proxy settings.</translation>
+    </message>
 </context>
 <context>
     <name>Udgiver</name>

@@ -1,8 +1,8 @@
 // Downloads release files through the Downloader, all at once, as the model's
-// operations do (one thread each), and prints the wall time and the peak memory
-// growth over the process's size before the first transfer. bench/compare sets it
-// beside `curl` on the same files.
-// Usage: download_run URL DESTINATION [URL DESTINATION ...]
+// operations do (one thread each), or one after another on one thread with
+// --one-by-one, and prints the wall time and the peak memory growth over the process's
+// size before the first transfer. bench/compare sets it beside `curl` on the same files.
+// Usage: download_run [--one-by-one] URL DESTINATION [URL DESTINATION ...]
 // Prints: "seconds=<s> growth_kib=<KiB>"; exit status 1 when a download fails.
 #include "download/Downloader.h"
 #include "platform/ErrorMessage.h"
@@ -39,9 +39,12 @@ long statusKib(const char *key)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    const QStringList arguments = app.arguments().mid(1);
+    QStringList arguments = app.arguments().mid(1);
+    const bool oneByOne = !arguments.isEmpty() && arguments.first() == QLatin1String("--one-by-one");
+    if (oneByOne)
+        arguments.removeFirst();
     if (arguments.isEmpty() || arguments.size() % 2 != 0) {
-        std::fprintf(stderr, "usage: download_run URL DESTINATION [URL DESTINATION ...]\n");
+        std::fprintf(stderr, "usage: download_run [--one-by-one] URL DESTINATION [URL DESTINATION ...]\n");
         return 2;
     }
     const Downloader downloader;
@@ -49,15 +52,19 @@ int main(int argc, char **argv)
     std::atomic<int> failures = 0;
     QElapsedTimer timer;
     timer.start();
+    const auto fetch = [&](qsizetype i) {
+        const auto done = downloader.download(QUrl(arguments[i]), arguments[i + 1], 0, [](double) {});
+        if (!done.ok()) {
+            std::fprintf(stderr, "%s: %s\n", qPrintable(arguments[i]), qPrintable(messageOf(done.error())));
+            ++failures;
+        }
+    };
     std::vector<std::thread> transfers;
     for (qsizetype i = 0; i < arguments.size(); i += 2) {
-        transfers.emplace_back([&, i] {
-            const auto done = downloader.download(QUrl(arguments[i]), arguments[i + 1], 0, [](double) {});
-            if (!done.ok()) {
-                std::fprintf(stderr, "%s: %s\n", qPrintable(arguments[i]), qPrintable(messageOf(done.error())));
-                ++failures;
-            }
-        });
+        if (oneByOne)
+            fetch(i);
+        else
+            transfers.emplace_back(fetch, i);
     }
     for (std::thread &transfer : transfers)
         transfer.join();

@@ -54,6 +54,7 @@ CURLMcode curl_multi_cleanup(CURLM *multi) { KESTU_CURL_REAL(curl_multi_cleanup)
 CURLMcode curl_multi_perform(CURLM *multi, int *running) { KESTU_CURL_REAL(curl_multi_perform)(multi, running); }
 CURLMsg *curl_multi_info_read(CURLM *multi, int *left) { KESTU_CURL_REAL(curl_multi_info_read)(multi, left); }
 const char *curl_multi_strerror(CURLMcode code) { KESTU_CURL_REAL(curl_multi_strerror)(code); }
+CURLSH *curl_share_init(void) { KESTU_CURL_REAL(curl_share_init)(); }
 CURLMcode curl_multi_poll(CURLM *multi, curl_waitfd extra[], unsigned int count, int timeout, int *ready)
 {
     KESTU_CURL_REAL(curl_multi_poll)(multi, extra, count, timeout, ready);
@@ -72,6 +73,20 @@ CURLcode curl_easy_setopt(CURL *handle, CURLoption option, ...)
         result = function(handle, option, va_arg(arguments, curl_off_t));
     else // objects, functions and blobs travel as pointers
         result = function(handle, option, va_arg(arguments, void *));
+    va_end(arguments);
+    return result;
+}
+
+CURLSHcode curl_share_setopt(CURLSH *share, CURLSHoption option, ...)
+{
+    static const auto function = real<decltype(&::curl_share_setopt)>("curl_share_setopt");
+    va_list arguments;
+    va_start(arguments, option);
+    CURLSHcode result;
+    if (option == CURLSHOPT_SHARE || option == CURLSHOPT_UNSHARE)
+        result = function(share, option, va_arg(arguments, long));
+    else // the lock functions and their data travel as pointers
+        result = function(share, option, va_arg(arguments, void *));
     va_end(arguments);
     return result;
 }

@@ -1,9 +1,15 @@
 #include "HttpClient.h"
 
+#include "ProxyChoice.h"
+#include "UserAgent.h"
+
 #include <curl/curl.h>
 
+#include <array>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <vector>
 
 namespace kestu::HttpClient {
 
@@ -22,11 +28,109 @@ void initialiseCurl()
     (void)result; // a failure shows as curl_easy_init() returning null
 }
 
+// What every transfer of the process shares: resolved names and TLS sessions, so that
+// a second transfer to a server skips the lookup and resumes the first one's session.
+// libcurl asks for one lock per kind of data; transfers run on several threads at once.
+// Connections are not in it: libcurl 7.88 cannot share a connection cache between
+// concurrent threads safely (a known bug of its share interface), so they are kept in
+// the lent connection caches below instead.
+class SharedTransferData {
+public:
+    SharedTransferData()
+    {
+        m_share = curl_share_init();
+        if (!m_share)
+            return;
+        curl_share_setopt(m_share, CURLSHOPT_LOCKFUNC, &SharedTransferData::lock);
+        curl_share_setopt(m_share, CURLSHOPT_UNLOCKFUNC, &SharedTransferData::unlock);
+        curl_share_setopt(m_share, CURLSHOPT_USERDATA, this);
+        curl_share_setopt(m_share, CURLSHOPT_SHARE, long(CURL_LOCK_DATA_DNS));
+        curl_share_setopt(m_share, CURLSHOPT_SHARE, long(CURL_LOCK_DATA_SSL_SESSION));
+    }
+    CURLSH *share() const { return m_share; }
+
+    // Made at the first transfer and kept to the end: a transfer on another thread
+    // may still hold it while the program exits.
+    static SharedTransferData &instance()
+    {
+        static SharedTransferData *const data = new SharedTransferData;
+        return *data;
+    }
+
+private:
+    static void lock(CURL *, curl_lock_data data, curl_lock_access, void *self)
+    {
+        static_cast<SharedTransferData *>(self)->m_locks.at(size_t(data)).lock();
+    }
+    static void unlock(CURL *, curl_lock_data data, void *self)
+    {
+        static_cast<SharedTransferData *>(self)->m_locks.at(size_t(data)).unlock();
+    }
+
+    CURLSH *m_share = nullptr;
+    std::array<std::mutex, CURL_LOCK_DATA_LAST> m_locks;
+};
+
+// Open connections live in a multi handle's connection cache. A transfer borrows one
+// such cache for its whole run and gives it back, so that it is only ever used by one
+// thread at a time; the one given back last is lent first, and transfers that follow
+// each other reuse its connection to the same server (and its TLS session).
+class ConnectionCaches {
+public:
+    static ConnectionCaches &instance()
+    {
+        static ConnectionCaches *const caches = new ConnectionCaches; // kept to the end, as above
+        return *caches;
+    }
+
+    CURLM *lend()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            if (!m_idle.empty()) {
+                CURLM *multi = m_idle.back();
+                m_idle.pop_back();
+                return multi;
+            }
+        }
+        return curl_multi_init();
+    }
+
+    void giveBack(CURLM *multi)
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            if (m_idle.size() < maxIdle) {
+                m_idle.push_back(multi);
+                return;
+            }
+        }
+        curl_multi_cleanup(multi); // closes its connections
+    }
+
+    void closeIdle()
+    {
+        std::vector<CURLM *> idle;
+        {
+            std::lock_guard lock(m_mutex);
+            idle.swap(m_idle);
+        }
+        for (CURLM *multi : idle)
+            curl_multi_cleanup(multi);
+    }
+
+private:
+    // As many as transfers usually run at once (a few downloads, icons, the catalog).
+    static constexpr size_t maxIdle = 8;
+    std::mutex m_mutex;
+    std::vector<CURLM *> m_idle;
+};
+
 struct EasyFree {
     void operator()(CURL *handle) const { curl_easy_cleanup(handle); }
 };
-struct MultiFree {
-    void operator()(CURLM *handle) const { curl_multi_cleanup(handle); }
+struct MultiGiveBack {
+    void operator()(CURLM *handle) const { ConnectionCaches::instance().giveBack(handle); }
 };
 struct ListFree {
     void operator()(curl_slist *list) const { curl_slist_free_all(list); }
@@ -74,6 +178,7 @@ private:
     enum class Abort { none, cancelled, stalled, refused, tooLarge, errorPageCut };
 
     std::optional<TransferError> configure(curl_slist *&headers);
+    TransferError failure(CURLcode code, const QByteArray &proxy, const QUrl &url);
     void startHop();
     void startBody();
 
@@ -88,6 +193,9 @@ private:
     const std::function<void(qint64, qint64)> &m_progress;
     const std::function<bool(const HttpResponse &)> *m_head;
 
+    // Declared before the easy handle, so that the handle is gone before its connection
+    // cache goes to another thread.
+    std::unique_ptr<CURLM, MultiGiveBack> m_multi;
     std::unique_ptr<CURL, EasyFree> m_easy;
     char m_errorBuffer[CURL_ERROR_SIZE] = {};
 
@@ -126,6 +234,9 @@ std::optional<TransferError> Transfer::configure(curl_slist *&headers)
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
     curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
+    curl_easy_setopt(easy, CURLOPT_USERAGENT, userAgent); // a header of the request's own wins
+    if (CURLSH *share = SharedTransferData::instance().share())
+        curl_easy_setopt(easy, CURLOPT_SHARE, share);
     // "" lists every encoding this libcurl decodes; the write callback sees decoded bytes.
     if (m_request.acceptCompressed)
         curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
@@ -148,6 +259,26 @@ std::optional<TransferError> Transfer::configure(curl_slist *&headers)
     // No CURLOPT_MAXFILESIZE: libcurl would hold an error answer's page to the bound
     // of the file it stands in for. onBody bounds successful answers only.
     return std::nullopt;
+}
+
+// A failure that the proxy caused names the proxy. With a proxy set, the only
+// connection libcurl opens is to the proxy: a failed or timed-out connect is its.
+TransferError Transfer::failure(CURLcode code, const QByteArray &proxy, const QUrl &url)
+{
+    const TransferError plain = errorOf(code, m_errorBuffer);
+    if (proxy.isEmpty())
+        return plain;
+    long tunnelStatus = 0;
+    curl_easy_getinfo(m_easy.get(), CURLINFO_HTTP_CONNECTCODE, &tunnelStatus);
+    curl_off_t connected = 0;
+    curl_easy_getinfo(m_easy.get(), CURLINFO_CONNECT_TIME_T, &connected);
+    const bool refused = tunnelStatus >= 300;
+    const bool unreachable = code == CURLE_COULDNT_RESOLVE_PROXY || code == CURLE_COULDNT_CONNECT
+        || (code == CURLE_OPERATION_TIMEDOUT && connected == 0);
+    if (!refused && !unreachable)
+        return plain;
+    ProxyChoice::forget(url);
+    return TransferError(code, plain.detail(), ProxyChoice::displayName(proxy), refused ? int(tunnelStatus) : 0);
 }
 
 void Transfer::startHop()
@@ -275,8 +406,9 @@ Result<HttpResponse, HttpFailure> Transfer::run()
     if ((m_cancel && m_cancel->isCancelled()) || CancelToken::processCancelled())
         return HttpFailure(Cancelled{});
     initialiseCurl();
+    m_multi.reset(ConnectionCaches::instance().lend());
     m_easy.reset(curl_easy_init());
-    const std::unique_ptr<CURLM, MultiFree> multi(curl_multi_init());
+    CURLM *const multi = m_multi.get();
     if (!m_easy || !multi)
         return HttpFailure(errorOf(CURLE_FAILED_INIT, nullptr));
 
@@ -296,6 +428,11 @@ Result<HttpResponse, HttpFailure> Transfer::run()
         startHop();
         curl_easy_setopt(m_easy.get(), CURLOPT_URL, url.constData());
         curl_easy_setopt(m_easy.get(), CURLOPT_PROTOCOLS_STR, secure ? "https" : "http,https");
+        // Chosen for each hop, as a redirect may lead to a host the proxy settings treat
+        // otherwise. Set even when empty, so that libcurl does not pick one of its own.
+        const QUrl hopUrl = QUrl::fromEncoded(url);
+        const QByteArray proxy = ProxyChoice::forUrl(hopUrl);
+        curl_easy_setopt(m_easy.get(), CURLOPT_PROXY, proxy.constData());
         if (deadline) {
             const auto left = std::chrono::duration_cast<milliseconds>(*deadline - Clock::now());
             curl_easy_setopt(m_easy.get(), CURLOPT_TIMEOUT_MS, long(std::max<qint64>(left.count(), 1)));
@@ -303,26 +440,26 @@ Result<HttpResponse, HttpFailure> Transfer::run()
 
         // The multi interface only to wake up regularly: libcurl's own wait sleeps up to
         // a second, too long for a prompt cancel.
-        curl_multi_add_handle(multi.get(), m_easy.get());
+        curl_multi_add_handle(multi, m_easy.get());
         int running = 1;
         CURLMcode multiCode = CURLM_OK;
         while (multiCode == CURLM_OK) {
-            multiCode = curl_multi_perform(multi.get(), &running);
+            multiCode = curl_multi_perform(multi, &running);
             if (multiCode != CURLM_OK || running == 0)
                 break;
-            multiCode = curl_multi_poll(multi.get(), nullptr, 0, int(pollInterval.count()), nullptr);
+            multiCode = curl_multi_poll(multi, nullptr, 0, int(pollInterval.count()), nullptr);
         }
         CURLcode code = CURLE_OK;
         if (multiCode != CURLM_OK) {
             code = CURLE_FAILED_INIT;
         } else {
             int queued = 0;
-            while (CURLMsg *message = curl_multi_info_read(multi.get(), &queued)) {
+            while (CURLMsg *message = curl_multi_info_read(multi, &queued)) {
                 if (message->msg == CURLMSG_DONE && message->easy_handle == m_easy.get())
                     code = message->data.result;
             }
         }
-        curl_multi_remove_handle(multi.get(), m_easy.get());
+        curl_multi_remove_handle(multi, m_easy.get());
 
         if (multiCode != CURLM_OK)
             return HttpFailure(TransferError(code, QString::fromUtf8(curl_multi_strerror(multiCode))));
@@ -344,7 +481,7 @@ Result<HttpResponse, HttpFailure> Transfer::run()
             break;
         }
         if (code != CURLE_OK)
-            return HttpFailure(errorOf(code, m_errorBuffer));
+            return HttpFailure(failure(code, proxy, hopUrl));
 
         long status = 0;
         curl_easy_getinfo(m_easy.get(), CURLINFO_RESPONSE_CODE, &status);
@@ -375,11 +512,19 @@ Result<HttpResponse, HttpFailure> Transfer::run()
         curl_easy_getinfo(m_easy.get(), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
         response.contentLength = length >= 0 ? qint64(length) : -1;
         response.headers = std::move(m_headers);
+        long connections = 0;
+        curl_easy_getinfo(m_easy.get(), CURLINFO_NUM_CONNECTS, &connections);
+        response.newConnections = int(connections);
         return response;
     }
 }
 
 } // namespace
+
+void closeIdleConnections()
+{
+    ConnectionCaches::instance().closeIdle();
+}
 
 Result<HttpResponse, HttpFailure> get(const HttpRequest &request, const CancelToken *cancel)
 {

@@ -20,7 +20,8 @@ namespace kestu {
 // never from https to anything else. No cookies, credentials or caches.
 struct HttpRequest {
     QUrl url;
-    // Sent as given, nothing else added (not even libcurl's default Accept).
+    // Sent as given; nothing else is added (not even libcurl's default Accept) but the
+    // program's User-Agent, which a header of that name here replaces.
     QList<std::pair<QByteArray, QByteArray>> headers;
     // The whole transfer, redirects included; 0 = none.
     std::chrono::milliseconds totalTimeout{0};
@@ -45,6 +46,8 @@ struct HttpResponse {
     // The answer's header fields as sent (at most `maxHeaders`).
     QList<std::pair<QByteArray, QByteArray>> headers;
     static constexpr qsizetype maxHeaders = 200;
+    // Connections the final request opened; 0 when it went over one left open before.
+    int newConnections = 0;
     // The first field of that name, compared without regard to case; empty when none.
     QByteArray header(QByteArrayView name) const;
 };
@@ -52,7 +55,9 @@ struct HttpResponse {
 using HttpFailure = std::variant<TransferError, Cancelled>;
 
 // Synchronous transfers over libcurl, one easy handle each, safe on any number of
-// threads at once. A raised CancelToken ends the transfer within about 0.1 s.
+// threads at once. A raised CancelToken ends the transfer within about 0.1 s. Transfers
+// go through the proxy ProxyChoice names, and share names, TLS sessions and open
+// connections with the transfers before them.
 namespace HttpClient {
 
 inline constexpr int maxRedirects = 10;
@@ -75,6 +80,10 @@ Result<HttpResponse, HttpFailure> stream(const HttpRequest &request,
                                          const std::function<bool(const char *data, size_t size, int status)> &write,
                                          const std::function<void(qint64 received, qint64 total)> &progress,
                                          const CancelToken *cancel = nullptr);
+
+// Closes the connections kept open for later transfers; those of running transfers
+// stay. For a server that is about to go away and waits for its clients to leave.
+void closeIdleConnections();
 
 } // namespace HttpClient
 

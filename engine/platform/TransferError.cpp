@@ -32,14 +32,31 @@ bool TransferError::isTls() const
 // A sentence in the user's words; libcurl's own text stays in detail(), for the log.
 QString TransferError::message() const
 {
+    // A failing proxy named as such: told that the server's name is unknown, a user
+    // behind a proxy looks for the fault in the wrong place.
+    if (!m_proxy.isEmpty()) {
+        if (m_code == CURLE_COULDNT_RESOLVE_PROXY)
+            return QCoreApplication::translate("TransferError", "Proxyen %1 kunne ikke findes. Tjek proxyindstillingerne.")
+                .arg(m_proxy);
+        if (m_proxyStatus == 407)
+            return QCoreApplication::translate("TransferError", "Proxyen %1 kræver et login, som Kestu Vezuzudi ikke har.")
+                .arg(m_proxy);
+        if (m_proxyStatus != 0)
+            return QCoreApplication::translate("TransferError", "Proxyen %1 afviste forbindelsen til serveren (svar %2).")
+                .arg(m_proxy)
+                .arg(m_proxyStatus);
+        return QCoreApplication::translate("TransferError", "Proxyen %1 svarede ikke. Tjek proxyindstillingerne.")
+            .arg(m_proxy);
+    }
     if (isTimeout())
         return QCoreApplication::translate("TransferError", "Serveren svarer for langsomt. Prøv igen senere.");
     if (isTls())
         return QCoreApplication::translate("TransferError",
                                            "Serverens certifikat holder ikke, så forbindelsen er ikke sikker.");
     switch (m_code) {
-    case CURLE_COULDNT_RESOLVE_HOST:
     case CURLE_COULDNT_RESOLVE_PROXY:
+        return QCoreApplication::translate("TransferError", "Proxyen kunne ikke findes. Tjek proxyindstillingerne.");
+    case CURLE_COULDNT_RESOLVE_HOST:
         return QCoreApplication::translate("TransferError",
                                            "Serverens navn kunne ikke findes. Tjek forbindelsen til internettet.");
     case CURLE_COULDNT_CONNECT:

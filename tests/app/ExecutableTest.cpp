@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/PropertyList.h"
+#include "support/ConnectProxy.h"
 #include "support/Eventually.h"
 #include "support/TestServer.h"
 #include "support/TestTls.h"
@@ -315,6 +316,48 @@ TEST(Executable, StatusReportFromAnHttpsServer)
     EXPECT_EQ(gone.exitCode, 1);
     EXPECT_EQ(gone.output, "FEJL: Serveren svarede med fejl 404.\n");
     EXPECT_TRUE(QDir(tmp.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+}
+
+// The executable itself follows the environment's proxy (libcurl and its share loaded
+// on demand), says who it is in the bundle's version, and names a proxy that is dead.
+TEST(Executable, StatusThroughTheEnvironmentsProxyNamesItselfAndTheProxy)
+{
+    const TrustedCertificateAuthority authority;
+    TestServer server(authority.issueServerIdentity());
+    server.serve("/kestu/katalog.json", R"({"format":1,"publisher":{"name":"Q"},"apps":[]})", "application/json")
+        .start();
+    ConnectProxy proxy;
+    ASSERT_TRUE(proxy.isRunning());
+    TestServer closed;
+    closed.start();
+    const int deadPort = closed.port();
+    closed.stop();
+    const QString bundleInfo = QFileInfo(KESTU_EXECUTABLE).dir().filePath("../Info.plist");
+    const auto info = kestu::PropertyList::readDictionary(bundleInfo);
+    ASSERT_TRUE(info);
+    const QString version = info->value("CFBundleShortVersionString").toString();
+
+    QTemporaryDir home;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char *name : {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY",
+                             "no_proxy", "NO_PROXY"})
+        environment.remove(name);
+    environment.insert("HOME", home.path());
+    environment.insert("TMPDIR", home.path());
+    environment.insert("SSL_CERT_FILE", authority.certificateFile());
+    environment.insert("https_proxy", QString::fromLatin1(proxy.address()));
+    const QStringList arguments{"-status", server.url("/kestu/katalog.json").toString(), "-sprog", "da"};
+    const RunResult through = runProgram(arguments, environment);
+    EXPECT_EQ(through.exitCode, 0) << through.output.toStdString();
+    EXPECT_EQ(proxy.connects().join(" | ").toStdString(),
+              QStringLiteral("127.0.0.1:%1 Kestulauncher/%2").arg(server.port()).arg(version).toStdString());
+
+    environment.insert("https_proxy", QStringLiteral("http://127.0.0.1:%1").arg(deadPort));
+    const RunResult dead = runProgram(arguments, environment);
+    EXPECT_EQ(dead.exitCode, 1);
+    EXPECT_EQ(QString::fromUtf8(dead.output).toStdString(),
+              QStringLiteral("FEJL: Proxyen 127.0.0.1:%1 svarede ikke. Tjek proxyindstillingerne.\n").arg(deadPort)
+                  .toStdString());
 }
 
 // Asked to end in the middle of a download, the program cancels it, removes what it

@@ -1,5 +1,7 @@
 #include "TestServer.h"
 
+#include "platform/HttpClient.h"
+
 #include <stdexcept>
 
 namespace kestu::test {
@@ -154,6 +156,9 @@ void TestServer::stop()
     if (m_port > 0 && !m_thread.joinable())
         start(); // cpp-httplib closes its socket only when it stops a running server
     if (m_thread.joinable()) {
+        // The server waits for its clients' open connections to fall idle; the
+        // program's own are closed, not left for the server's keep-alive time.
+        HttpClient::closeIdleConnections();
         m_server->stop();
         m_thread.join();
         m_port = 0;

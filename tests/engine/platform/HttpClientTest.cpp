@@ -173,7 +173,7 @@ TEST_F(HttpClientTest, SendsTheGivenHeadersAndNothingElse)
         QList<std::pair<QByteArray, QByteArray>> headers;
         QByteArray received;
     };
-    for (const Case &c : {Case{{{"Accept", "application/json"}}, "Accept,Host"}, Case{{}, "Host"},
+    for (const Case &c : {Case{{{"Accept", "application/json"}}, "Accept,Host,User-Agent"}, Case{{}, "Host,User-Agent"},
                           Case{{{"Accept", "text/html"}}, ""}}) {
         HttpRequest request = requestFor(https.url("/echo"));
         request.headers = c.headers;
@@ -188,7 +188,26 @@ TEST_F(HttpClientTest, SendsTheGivenHeadersAndNothingElse)
     withUser.setUserInfo("someone:secret");
     const auto result = HttpClient::get(requestFor(withUser));
     ASSERT_TRUE(result.ok());
-    EXPECT_EQ(result->body, "Host");
+    EXPECT_EQ(result->body, "Host,User-Agent");
+}
+
+// The server sees which program asks, in the build's version; a request's own
+// User-Agent replaces it.
+TEST_F(HttpClientTest, SaysWhichProgramAsks)
+{
+    https.on("/agent", [](const httplib::Request &request, httplib::Response &response) {
+        response.set_content(request.get_header_value("User-Agent"), "text/plain");
+    });
+    https.start();
+    const auto plain = HttpClient::get(requestFor(https.url("/agent")));
+    ASSERT_TRUE(plain.ok());
+    EXPECT_EQ(plain->body, "Kestulauncher/" KESTU_PROJECT_VERSION);
+
+    HttpRequest own = requestFor(https.url("/agent"));
+    own.headers = {{"User-Agent", "Prøve/1"}};
+    const auto replaced = HttpClient::get(own);
+    ASSERT_TRUE(replaced.ok());
+    EXPECT_EQ(replaced->body, "Prøve/1");
 }
 
 TEST_F(HttpClientTest, RefusesHeadersThatWouldSplitTheRequest)
@@ -341,9 +360,27 @@ TEST(TransferErrorMessage, SaysWhatHappenedInTheUsersWords)
         {CURLE_OPERATION_TIMEDOUT, "Serveren svarer for langsomt. Prøv igen senere."},
         {CURLE_UNSUPPORTED_PROTOCOL, "Serveren sender videre til en adresse, der ikke kan bruges."},
         {CURLE_BAD_CONTENT_ENCODING, "Overførslen fra serveren mislykkedes. Prøv igen."},
+        {CURLE_COULDNT_RESOLVE_PROXY, "Proxyen kunne ikke findes. Tjek proxyindstillingerne."},
     };
     for (const auto &c : cases) {
         const TransferError error(c.code, "Couldn't connect to server after 0 ms");
+        EXPECT_EQ(error.message(), QString::fromUtf8(c.message)) << c.code;
+    }
+
+    // A failure laid at a proxy's door names the proxy.
+    const struct {
+        int code;
+        int proxyStatus;
+        const char *message;
+    } proxyCases[] = {
+        {CURLE_COULDNT_RESOLVE_PROXY, 0, "Proxyen proxy.example:3128 kunne ikke findes. Tjek proxyindstillingerne."},
+        {CURLE_COULDNT_CONNECT, 0, "Proxyen proxy.example:3128 svarede ikke. Tjek proxyindstillingerne."},
+        {CURLE_OPERATION_TIMEDOUT, 0, "Proxyen proxy.example:3128 svarede ikke. Tjek proxyindstillingerne."},
+        {CURLE_RECV_ERROR, 403, "Proxyen proxy.example:3128 afviste forbindelsen til serveren (svar 403)."},
+        {CURLE_RECV_ERROR, 407, "Proxyen proxy.example:3128 kræver et login, som Kestu Vezuzudi ikke har."},
+    };
+    for (const auto &c : proxyCases) {
+        const TransferError error(c.code, "CONNECT tunnel failed", "proxy.example:3128", c.proxyStatus);
         EXPECT_EQ(error.message(), QString::fromUtf8(c.message)) << c.code;
     }
 }
