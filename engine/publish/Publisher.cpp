@@ -83,9 +83,19 @@ Publisher::Failure failure(const std::variant<Errors...> &error)
     return std::visit([](const auto &e) -> Publisher::Failure { return e; }, error);
 }
 
-QString dayText(const QDateTime &moment)
+// The release day a file gives: that of its modification, in the machine's time zone;
+// reproducibly, in UTC and never after `now` (a fresh checkout's files are all new).
+QString fileDay(const struct stat &status, const QDateTime &now, bool reproducible)
 {
-    return QLocale::c().toString(moment.toLocalTime().date(), QStringLiteral("yyyy-MM-dd"));
+    QDateTime day = QDateTime::fromMSecsSinceEpoch(
+        qint64(status.st_mtim.tv_sec) * 1000 + status.st_mtim.tv_nsec / 1000000, Qt::LocalTime);
+    if (!day.isValid())
+        day = now;
+    if (reproducible)
+        day = std::min(day, now).toUTC();
+    else
+        day = day.toLocalTime();
+    return QLocale::c().toString(day.date(), QStringLiteral("yyyy-MM-dd"));
 }
 
 } // namespace
@@ -112,6 +122,12 @@ Result<Catalog, Publisher::Failure> Publisher::publish(const QString &source, co
             return PublishError::linked(path);
     }
     run.rolloutStarts = rolloutStartsIn(served->catalog);
+    if (m_signing) {
+        // A key that cannot sign (unreadable, locked, the wrong pass phrase) is found
+        // before anything is written: the folder stays as it was.
+        if (auto tried = BundleSeal::signDetached(QByteArray(), m_signing->identity); !tried)
+            return tried.error();
+    }
 
     auto read = CatalogSource::read(sourcePath);
     if (!read)
@@ -232,7 +248,7 @@ Result<CatalogApp, Publisher::Failure> Publisher::build(const Run &run, const Ca
             earlier.append(release);
     }
     if (!earlier.isEmpty()) {
-        auto deltas = PublishedDeltas::make(run.folder, app.id, app.name, app.bundleID, built.releases.first(), earlier, m_log);
+        auto deltas = PublishedDeltas::make(run.folder, app.id, app.name, app.bundleID, built.releases.first(), earlier, m_notes);
         if (!deltas) {
             return std::visit(
                 [&](const auto &e) -> Failure {
@@ -311,24 +327,24 @@ Result<std::optional<Release>, Publisher::Failure> Publisher::build(const Run &r
     if (item.date) {
         release.date = *item.date;
     } else {
-        const QDateTime modified = QDateTime::fromMSecsSinceEpoch(
-            qint64(status.st_mtim.tv_sec) * 1000 + status.st_mtim.tv_nsec / 1000000, Qt::LocalTime);
-        release.date = dayText(modified.isValid() ? modified : run.now);
+        release.date = fileDay(status, run.now, m_reproducible);
     }
     release.notes = item.notes;
     release.prerelease = item.prerelease;
     if (item.rolloutDays) {
-        const QString start = run.rolloutStarts.value(releaseKey(app.id, release.version),
-                                                      run.now.toUTC().toString(Qt::ISODate));
+        const QString start = item.rolloutStart.value_or(run.rolloutStarts.value(
+            releaseKey(app.id, release.version), run.now.toUTC().toString(Qt::ISODate)));
         release.rollout = Rollout{start, *item.rolloutDays};
     }
 
     if (m_log) {
         m_log(app.name + u' ' + found.version + QStringLiteral(" (") + release.architectures->join(QStringLiteral(" + "))
               + QStringLiteral(") · signeret og notariseret · ") + publishedName);
-        // Installs correct them; the publisher should still hear of them.
+    }
+    // Installs correct them; the publisher should still hear of them.
+    if (m_notes) {
         if (const QStringList unsafe = StagedCopy::unsafeModes(found.url); !unsafe.isEmpty())
-            m_log(app.name + u' ' + found.version + QStringLiteral(" · tilstande rettet: ") + unsafe.join(QStringLiteral(", ")));
+            m_notes(app.name + u' ' + found.version + QStringLiteral(" · tilstande rettet: ") + unsafe.join(QStringLiteral(", ")));
     }
     archive->close();
     return std::optional<Release>(std::move(release));

@@ -60,6 +60,16 @@ public:
     // longer matches.
     void signWith(Signing signing) { m_signing = std::move(signing); }
 
+    // For reproducible output (SOURCE_DATE_EPOCH): `now` is then every moment the catalog
+    // records. A release's day taken from its file is that of its modification time but
+    // never after `now`, and in UTC, so the same files give the same catalog on any
+    // machine and after any checkout.
+    void setReproducible(bool reproducible) { m_reproducible = reproducible; }
+
+    // Where the lines beside the one per release go: each patch made or left out, and
+    // file modes an install will correct. Without, they are not told.
+    void noteWith(Log notes) { m_notes = std::move(notes); }
+
     // Whether an id or version can be part of a file name inside the publication
     // folder (the rule of FileName::isUsablePart).
     static bool isSafeName(const QString &text);
@@ -72,8 +82,10 @@ private:
 
     TrustPolicy m_policy;
     Log m_log;
+    Log m_notes;
     IconWriter m_writeIcon;
     std::optional<Signing> m_signing;
+    bool m_reproducible = false;
 };
 
 } // namespace kestu

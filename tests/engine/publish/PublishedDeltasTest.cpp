@@ -89,8 +89,9 @@ protected:
 
     Result<Catalog, Publisher::Failure> publish()
     {
-        const Publisher publisher(TestPki::shared().policy(), [this](const QString &line) { log.append(line); },
-                                  PublishedIcon::write);
+        Publisher publisher(TestPki::shared().policy(), [this](const QString &line) { log.append(line); },
+                            PublishedIcon::write);
+        publisher.noteWith([this](const QString &line) { log.append(line); });
         return publisher.publish(kilde + "/kilde.json", site, QDateTime::currentDateTimeUtc());
     }
 

@@ -99,7 +99,8 @@ public:
     QString kilde = scratch.filePath("kilde"); // the source document's folder
     QString site = scratch.filePath("site");   // the publication folder
     QByteArray oldTmp = qgetenv("TMPDIR");
-    QStringList log;
+    QStringList log;   // one line per release and per app without one
+    QStringList notes; // the lines beside them: patches, corrected modes
     const QDateTime now{QDate(2026, 3, 1), QTime(10, 15, 0, 250), Qt::UTC};
 
     void SetUp() override
@@ -143,8 +144,9 @@ public:
 
     Result<Catalog, Publisher::Failure> publish(const QDateTime &at)
     {
-        const Publisher publisher(TestPki::shared().policy(), [this](const QString &line) { log.append(line); },
-                                  PublishedIcon::write);
+        Publisher publisher(TestPki::shared().policy(), [this](const QString &line) { log.append(line); },
+                            PublishedIcon::write);
+        publisher.noteWith([this](const QString &line) { notes.append(line); });
         return publisher.publish(kilde + "/kilde.json", site, at);
     }
     Result<Catalog, Publisher::Failure> publish() { return publish(now); }
@@ -153,6 +155,7 @@ public:
         Publisher publisher(TestPki::shared().policy(), [this](const QString &line) { log.append(line); },
                             PublishedIcon::write);
         publisher.signWith({TestPki::shared().developer(), 30});
+        publisher.noteWith([this](const QString &line) { notes.append(line); });
         return publisher.publish(kilde + "/kilde.json", site, at);
     }
 
@@ -223,8 +226,8 @@ TEST_F(PublisherTest, PublishesCheckedReleasesWithWhatTheFilesSay)
 
     const QString patch = site + "/downloads/foto-2.0-til-2.1.delta";
     EXPECT_EQ(log, (QStringList{"Kestu Foto 2.0 (arm64 + x86_64) · signeret og notariseret · foto-2.0.zip",
-                                "Kestu Foto 2.1 (arm64 + x86_64) · signeret og notariseret · foto-2.1.dmg",
-                                QString("Kestu Foto 2.0 → 2.1 · rettelse foto-2.0-til-2.1.delta · %1 byte (%2 % af filen)")
+                                "Kestu Foto 2.1 (arm64 + x86_64) · signeret og notariseret · foto-2.1.dmg"}));
+    EXPECT_EQ(notes, (QStringList{QString("Kestu Foto 2.0 → 2.1 · rettelse foto-2.0-til-2.1.delta · %1 byte (%2 % af filen)")
                                     .arg(QFileInfo(patch).size())
                                     .arg(100.0 * QFileInfo(patch).size() / QFileInfo(newer).size(), 0, 'f', 1)}));
 
@@ -283,10 +286,11 @@ TEST_F(PublisherTest, ModesThatInstallsCorrectAreReportedAndRefuseNothing)
     const auto published = publish();
     ASSERT_TRUE(published.ok()) << describe(published.error());
     EXPECT_EQ(published->apps.value(0).releases.size(), 2) << "refused for nothing";
-    EXPECT_TRUE(log.contains("Kestu Foto 2.0 · tilstande rettet: Contents/MacOS/Foto (4777), "
-                             + TestBundle::resource + " (666)"))
-        << log.join('\n').toStdString();
-    EXPECT_FALSE(log.join('\n').contains("Kestu Foto 2.1 · tilstande")) << "nothing to say of a sound one";
+    EXPECT_TRUE(notes.contains("Kestu Foto 2.0 · tilstande rettet: Contents/MacOS/Foto (4777), "
+                               + TestBundle::resource + " (666)"))
+        << notes.join('\n').toStdString();
+    EXPECT_FALSE(notes.join('\n').contains("Kestu Foto 2.1 · tilstande")) << "nothing to say of a sound one";
+    EXPECT_TRUE(log.filter("tilstande").isEmpty()) << "beside the release lines, not among them";
 }
 
 TEST_F(PublisherTest, PublishingTwiceCopiesNothing)
@@ -340,6 +344,31 @@ TEST_F(PublisherTest, ARolloutRunsFromTheReleasesFirstPublication)
     EXPECT_EQ(later->apps[0].releases[0].rollout, (Rollout{"2026-03-03T10:15:00Z", 3}));
     EXPECT_EQ(later->apps[0].releases[1].rollout, (Rollout{"2026-03-01T10:15:00Z", 14}));
     EXPECT_EQ(Catalog::decode(catalogText()).value(), *later);
+}
+
+TEST_F(PublisherTest, ARolloutStartGivenInTheSourceSurvivesAFreshFolder)
+{
+    releaseFile("Foto-2.1.dmg", foto("2.1"));
+    struct Case {
+        QByteArray start;
+        QString written;
+    };
+    for (const Case &c : {Case{"2026-02-20", "2026-02-20T00:00:00Z"},
+                          Case{"2026-02-20T08:30:00+01:00", "2026-02-20T07:30:00Z"}}) {
+        writeSource(sourceWith(fotoApp(R"({"file":"Foto-2.1.dmg","rollout":{"days":7,"start":")" + c.start + R"("}})")));
+        // A CI job builds the site from scratch every time.
+        for (const QDateTime &at : {now, now.addDays(3)}) {
+            QDir(site).removeRecursively();
+            const auto published = publish(at);
+            ASSERT_TRUE(published.ok()) << describe(published.error());
+            EXPECT_EQ(published->apps.value(0).releases.value(0).rollout, (Rollout{c.written, 7})) << c.start.data();
+        }
+    }
+    // A start that is no date is a fault of the source, not a rollout that starts now.
+    writeSource(sourceWith(fotoApp(R"({"file":"Foto-2.1.dmg","rollout":{"days":7,"start":"20. februar"}})")));
+    const auto unreadable = publish();
+    ASSERT_FALSE(unreadable.ok());
+    EXPECT_TRUE(std::holds_alternative<CatalogError>(unreadable.error()));
 }
 
 TEST_F(PublisherTest, RebuiltFileUnderAPublishedVersionIsRefused)
