@@ -66,8 +66,16 @@ int run(const QStringList &arguments, QTextStream &out, QTextStream &notes)
     const QString source = CatalogSource::resolve(QDir::currentPath(), arguments.at(flag + 1));
     const QString folder = CatalogSource::resolve(QDir::currentPath(), arguments.at(flag + 2));
 
-    Publisher publisher(TrustAnchors::kestu(), [&out](const QString &line) { out << line << Qt::endl; },
+    // "-tjek": every check, nothing written; standard output then holds what would
+    // change, and the lines of the checks themselves go beside it.
+    const bool checkOnly = arguments.contains(QStringLiteral("-tjek"));
+    QTextStream &logTo = checkOnly ? notes : out;
+    Publisher publisher(TrustAnchors::kestu(), [&logTo](const QString &line) { logTo << line << Qt::endl; },
                         PublishedIcon::write);
+    if (checkOnly)
+        publisher.checkOnly([&out](const QString &line) { out << line << Qt::endl; });
+    // "-fuldt": every release file opened and checked, whatever the last publication learned.
+    publisher.setCheckEverything(arguments.contains(QStringLiteral("-fuldt")));
     publisher.noteWith([&notes](const QString &line) { notes << line << Qt::endl; });
     const auto fixedTime = fixedTimeOf(qgetenv("SOURCE_DATE_EPOCH"));
     if (!fixedTime) {
@@ -144,8 +152,8 @@ int run(const QStringList &arguments, QTextStream &out, QTextStream &notes)
                .arg(files)
                // One notation whatever the locale: scripts compare and parse the line.
                .arg(QLocale::c().formattedDataSize(bytes, 1, QLocale::DataSizeSIFormat))
-        << Qt::endl;
-    if (published->serial) {
+        << (checkOnly ? QStringLiteral(" (kontrol: intet er skrevet)") : QString()) << Qt::endl;
+    if (published->serial && !checkOnly) {
         out << QStringLiteral("%1/%2: løbenummer %3, udløber %4")
                    .arg(folder, QLatin1String(Publisher::signatureFile))
                    .arg(*published->serial)

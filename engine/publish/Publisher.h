@@ -66,6 +66,19 @@ public:
     // machine and after any checkout.
     void setReproducible(bool reproducible) { m_reproducible = reproducible; }
 
+    // A publication keeps, with the catalog, what it learned of each release file and
+    // patch; the next carries over, unopened, whatever neither it nor its published
+    // copy changed since (by the file system's identity of both). Anything in doubt is
+    // checked in full. With this, everything is.
+    void setCheckEverything(bool everything) { m_checkEverything = everything; }
+
+    // A check run: every check of a publication, and nothing written at all (not the
+    // folder, no temporary file inside it). `report` hears, instead, one line per
+    // release and patch that would be added, changed or dropped and per app that would
+    // change, what was changed by hand in the folder since the last publication, and
+    // each phased release whose start would be this run's.
+    void checkOnly(Log report) { m_report = std::move(report); }
+
     // Where the lines beside the one per release go: each patch made or left out, and
     // file modes an install will correct. Without, they are not told.
     void noteWith(Log notes) { m_notes = std::move(notes); }
@@ -79,13 +92,17 @@ private:
     Result<CatalogApp, Failure> build(const Run &run, const CatalogSource::App &app) const;
     Result<std::optional<Release>, Failure> build(const Run &run, const CatalogSource::App &app,
                                                   const CatalogSource::Item &item) const;
+    void finish(const Run &run, const CatalogSource::App &app, const CatalogSource::Item &item, qint64 modified,
+                Release &release) const;
 
     TrustPolicy m_policy;
     Log m_log;
     Log m_notes;
+    Log m_report;
     IconWriter m_writeIcon;
     std::optional<Signing> m_signing;
     bool m_reproducible = false;
+    bool m_checkEverything = false;
 };
 
 } // namespace kestu

@@ -257,6 +257,40 @@ TEST_F(PublishCommand, RelativePathsAreTakenFromTheWorkingFolder)
     EXPECT_EQ(qAlpha(icon.pixel(128, 128)), 255);
 }
 
+TEST_F(PublishCommand, ACheckRunSaysWhatWouldChangeWritesNothingAndExitsAsAPublicationWould)
+{
+    releaseFile("Most-1.0.zip", "Most", "dk.quorelmedia.most", "1.0");
+    writeSource(R"({"publisher":{"name":"Q"},"apps":[{"id":"most","name":"Kestu Most","bundleID":"dk.quorelmedia.most",
+                  "tagline":"x","releases":[{"file":"Most-1.0.zip"}]}]})");
+    const QString summary = site + "/katalog.json: 1 apps, 1 filer, " + sizeText(releaseBytes);
+    const RunResult fresh = run({"-publish", kilde + "/kilde.json", site, "-tjek"});
+    EXPECT_EQ(fresh.exitCode, 0) << fresh.output.toStdString();
+    EXPECT_EQ(fresh.out, "Kestu Most · tilføjes\nKestu Most 1.0 · tilføjes · most-1.0.zip\n" + summary
+                             + " (kontrol: intet er skrevet)\n");
+    EXPECT_EQ(fresh.err, "Kestu Most 1.0 () · signeret og notariseret · most-1.0.zip\n");
+    EXPECT_FALSE(QFileInfo::exists(site));
+
+    ASSERT_EQ(run({"-publish", kilde + "/kilde.json", site}).exitCode, 0);
+    const QByteArray catalog = [&] {
+        QFile file(site + "/katalog.json");
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }();
+    const RunResult same = run({"-publish", kilde + "/kilde.json", site, "-tjek"});
+    EXPECT_EQ(same.exitCode, 0);
+    EXPECT_EQ(same.out, summary + " (kontrol: intet er skrevet)\n");
+
+    writeSource(R"({"publisher":{"name":"Q"},"apps":[{"id":"most","name":"Kestu Most","bundleID":"dk.quorelmedia.most",
+                  "tagline":"x","releases":[{"file":"Most-1.0.zip"},{"file":"Most-1.1.zip"}]}]})");
+    const QStringList generations = QDir(site + "/.katalog").entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    const RunResult failing = run({"-publish", kilde + "/kilde.json", site, "-tjek"});
+    EXPECT_EQ(failing.exitCode, 1);
+    EXPECT_EQ(failing.out, "FEJL: Filen findes ikke: " + kilde + "/Most-1.1.zip\n");
+    QFile after(site + "/katalog.json");
+    ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+    EXPECT_EQ(after.readAll(), catalog);
+    EXPECT_EQ(QDir(site + "/.katalog").entryList(QDir::AllEntries | QDir::NoDotAndDotDot), generations);
+}
+
 } // namespace
 
 namespace {
