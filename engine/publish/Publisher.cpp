@@ -386,7 +386,9 @@ Result<std::optional<Release>, Publisher::Failure> Publisher::build(const Run &r
     // copy changed since in any way the file system shows: carried over unopened.
     if (const PublicationRecord::Release *known = run.known ? run.known->release(app.id, sourceKey) : nullptr;
         known && !app.isOnHold() && known->bundleID == app.bundleID && sourceIdentity
-        && *sourceIdentity == known->sourceIdentity
+        && *sourceIdentity == known->sourceIdentity && isSafeName(known->version)
+        && known->file == QStringLiteral("downloads/") + app.id + u'-' + known->version + u'.'
+                              + QFileInfo(fileName).suffix().toLower()
         && FileIdentity::of(run.folder + u'/' + known->file) == known->publishedIdentity) {
         Release release;
         release.version = known->version;
