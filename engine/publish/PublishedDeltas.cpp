@@ -79,8 +79,9 @@ Result<QList<ReleaseDelta>, Failure> make(const QString &folder, const QString &
     QList<ReleaseDelta> deltas;
     if (earlier.isEmpty())
         return deltas;
-    // Opened only when some patch has to be made or proven.
-    std::unique_ptr<OpenedArchive> target;
+    // Opened only when some patch has to be made or proven, unless the caller has it.
+    std::unique_ptr<OpenedArchive> ownTarget;
+    OpenedArchive *target = nullptr;
     const std::optional<FileIdentity> toIdentity = FileIdentity::of(folder + u'/' + newest.file);
 
     for (const Release &from : earlier) {
@@ -113,11 +114,14 @@ Result<QList<ReleaseDelta>, Failure> make(const QString &folder, const QString &
                 continue;
             }
         }
+        if (!target)
+            target = options.opened.value(newest.file);
         if (!target) {
             auto opened = OpenedArchive::open(archiveOf(newest), bundleID);
             if (!opened)
                 return fromOpen(opened.error());
-            target = std::move(opened).value();
+            ownTarget = std::move(opened).value();
+            target = ownTarget.get();
         }
         // Both archives as they were while the patch was made and proven, or not remembered.
         const auto remember = [&](std::optional<FileIdentity> patchIdentity, qint64 size, const QString &sha256) {
@@ -126,10 +130,16 @@ Result<QList<ReleaseDelta>, Failure> make(const QString &folder, const QString &
                 learned->append({QStringLiteral("downloads/") + name, from.version, *fromIdentity, *toIdentity,
                                  patchIdentity, size, sha256});
         };
-        auto old = OpenedArchive::open(archiveOf(from), bundleID);
-        if (!old)
-            return fromOpen(old.error());
-        const QString oldBundle = (*old)->app().url;
+        std::unique_ptr<OpenedArchive> ownOld;
+        OpenedArchive *old = options.opened.value(from.file);
+        if (!old) {
+            auto opened = OpenedArchive::open(archiveOf(from), bundleID);
+            if (!opened)
+                return fromOpen(opened.error());
+            ownOld = std::move(opened).value();
+            old = ownOld.get();
+        }
+        const QString oldBundle = old->app().url;
 
         // A check of a folder not made yet finds nothing there.
         const bool noFolder = options.checkOnly && !QFileInfo::exists(folder + QStringLiteral("/downloads"));

@@ -16,6 +16,10 @@
 #include <functional>
 #include <variant>
 
+namespace kestu {
+class OpenedArchive;
+}
+
 namespace kestu::PublishedDeltas {
 
 // A patch is published only when it is clearly smaller than the release file.
@@ -46,6 +50,8 @@ struct Options {
     // a release not copied there yet is read from here (published file → path).
     bool checkOnly = false;
     QHash<QString, QString> standIns;
+    // Archives the caller has open already, by published file: used, not opened again.
+    QHash<QString, OpenedArchive *> opened;
 };
 Result<QList<ReleaseDelta>, Failure> make(const QString &folder, const QString &appID, const QString &appName,
                                           const QString &bundleID,

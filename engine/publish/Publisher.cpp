@@ -111,6 +111,16 @@ QString fileDay(qint64 modifiedNanoseconds, const QDateTime &now, bool reproduci
     return QLocale::c().toString(day.date(), QStringLiteral("yyyy-MM-dd"));
 }
 
+// The archives still unpacked, by the published file they were checked for.
+template <typename List>
+QHash<QString, OpenedArchive *> openedArchives(const List &unpacked)
+{
+    QHash<QString, OpenedArchive *> opened;
+    for (const auto &entry : unpacked)
+        opened.insert(entry.file, entry.archive.get());
+    return opened;
+}
+
 // What the releases are checked against: the team, the notarisation rule and the
 // anchors' content. A record made under another policy is not believed.
 QString policyPrint(const TrustPolicy &policy)
@@ -300,13 +310,44 @@ Result<CatalogApp, Publisher::Failure> Publisher::build(const Run &run, const Ca
         built.icon = name;
     }
 
+    // The archives of the highest versions stay unpacked for the patches, which need
+    // the newest and up to `count` earlier versions: each is opened once, not again.
+    const int count = app.deltas.value_or(PublishedDeltas::standardCount);
+    struct Unpacked {
+        AppVersion version;
+        QString file;
+        std::unique_ptr<OpenedArchive> archive;
+    };
+    std::vector<Unpacked> unpacked;
     QList<Release> releases;
     for (const CatalogSource::Item &item : app.releases) {
-        auto release = build(run, app, item);
+        std::unique_ptr<OpenedArchive> archive;
+        auto release = build(run, app, item, count > 0 ? &archive : nullptr);
         if (!release)
             return release.error();
-        if (*release)
-            releases.append(std::move(**release));
+        if (!*release)
+            continue;
+        if (archive) {
+            unpacked.push_back({AppVersion((*release)->version), (*release)->file, std::move(archive)});
+            std::stable_sort(unpacked.begin(), unpacked.end(),
+                             [](const Unpacked &a, const Unpacked &b) { return b.version < a.version; });
+            // One per version (the first listed, as the catalog's order has it), and only
+            // as many versions as patches can use.
+            int versions = 0;
+            for (auto it = unpacked.begin(); it != unpacked.end();) {
+                const bool repeated = it != unpacked.begin() && !(std::prev(it)->version < it->version)
+                                      && !(it->version < std::prev(it)->version);
+                if (!repeated)
+                    ++versions;
+                if (repeated || versions > count + 1) {
+                    it->archive->close();
+                    it = unpacked.erase(it);
+                } else {
+                    ++it;
+                }
+            }
+        }
+        releases.append(std::move(**release));
     }
     // Newest first; releases of equal version keep their source order.
     QList<std::pair<AppVersion, Release>> keyed;
@@ -318,7 +359,6 @@ Result<CatalogApp, Publisher::Failure> Publisher::build(const Run &run, const Ca
         built.releases.append(std::move(release));
 
     // Patches to the newest release from the versions before it.
-    const int count = app.deltas.value_or(PublishedDeltas::standardCount);
     QList<Release> earlier;
     for (const Release &release : std::as_const(built.releases)) {
         if (earlier.size() >= count)
@@ -331,7 +371,7 @@ Result<CatalogApp, Publisher::Failure> Publisher::build(const Run &run, const Ca
         auto deltas = PublishedDeltas::make(
             run.folder, app.id, app.name, app.bundleID, built.releases.first(), earlier, m_notes,
             {run.known ? run.known->patches : QList<PublicationRecord::Patch>(), &run.learned->patches, bool(m_report),
-             *run.standIns});
+             *run.standIns, openedArchives(unpacked)});
         if (!deltas) {
             return std::visit(
                 [&](const auto &e) -> Failure {
@@ -373,7 +413,8 @@ void Publisher::finish(const Run &run, const CatalogSource::App &app, const Cata
 }
 
 Result<std::optional<Release>, Publisher::Failure> Publisher::build(const Run &run, const CatalogSource::App &app,
-                                                                    const CatalogSource::Item &item) const
+                                                                    const CatalogSource::Item &item,
+                                                                    std::unique_ptr<OpenedArchive> *keep) const
 {
     const QString path = CatalogSource::resolve(run.base, item.file);
     if (!QFileInfo::exists(path))
@@ -412,7 +453,7 @@ Result<std::optional<Release>, Publisher::Failure> Publisher::build(const Run &r
     auto opened = OpenedArchive::open(path, app.bundleID);
     if (!opened)
         return PublishError::rejected(fileName, opened.error());
-    const std::unique_ptr<OpenedArchive> archive = std::move(opened).value();
+    std::unique_ptr<OpenedArchive> archive = std::move(opened).value();
     const InstalledApp &found = archive->app();
     if (auto verified = CodeSignature::verify(found.url, m_policy); !verified)
         return PublishError::rejected(fileName, verified.error());
@@ -480,7 +521,10 @@ Result<std::optional<Release>, Publisher::Failure> Publisher::build(const Run &r
         if (const QStringList unsafe = StagedCopy::unsafeModes(found.url); !unsafe.isEmpty())
             m_notes(app.name + u' ' + found.version + QStringLiteral(" · tilstande rettet: ") + unsafe.join(QStringLiteral(", ")));
     }
-    archive->close();
+    if (keep)
+        *keep = std::move(archive); // still unpacked, for the patches
+    else
+        archive->close();
     return std::optional<Release>(std::move(release));
 }
 

@@ -16,9 +16,12 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <variant>
 
 namespace kestu {
+
+class OpenedArchive;
 
 // Builds the publication folder from a source document and its release files:
 // "katalog.json" (with "katalog.json.sig" when signed; both links into the catalog's
@@ -43,8 +46,8 @@ public:
     Publisher(TrustPolicy policy, Log log, IconWriter writeIcon)
         : m_policy(std::move(policy)), m_log(std::move(log)), m_writeIcon(std::move(writeIcon)) {}
 
-    // Synchronous; one file after another, at most one archive open at a time (two
-    // while a patch is made). Relative
+    // Synchronous; one file after another. The archives of an app's highest versions
+    // stay unpacked until its patches are made (at most their count plus two). Relative
     // paths are taken from the working folder. `log` hears one line per checked
     // release and per app without releases. The first failure ends the run, and a
     // failed run writes no catalog (copies already made stay; a later run accepts them
@@ -90,8 +93,10 @@ public:
 private:
     struct Run;
     Result<CatalogApp, Failure> build(const Run &run, const CatalogSource::App &app) const;
+    // Keeps the archive open in `keep`, when given, instead of closing it.
     Result<std::optional<Release>, Failure> build(const Run &run, const CatalogSource::App &app,
-                                                  const CatalogSource::Item &item) const;
+                                                  const CatalogSource::Item &item,
+                                                  std::unique_ptr<OpenedArchive> *keep) const;
     void finish(const Run &run, const CatalogSource::App &app, const CatalogSource::Item &item, qint64 modified,
                 Release &release) const;
 
