@@ -30,7 +30,8 @@ class OpenedArchive;
 // identity and signature checks, and everything the catalog says about it is read from
 // the file itself. Beside each app's newest release go patches from a few earlier ones
 // ("downloads/<id>-<from>-til-<to>.delta", see PublishedDeltas). A published file is
-// never changed afterwards.
+// never changed afterwards. What a publication learned of its files is kept beside the
+// catalog (PublicationRecord), so that the next pays only for what changed.
 class Publisher {
 public:
     using Log = std::function<void(const QString &line)>;
