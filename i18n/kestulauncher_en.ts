@@ -871,6 +871,14 @@
         <source>Signeringen mislykkedes: %1</source>
         <translation>Signing failed: %1</translation>
     </message>
+    <message>
+        <source>Nøglen i %1 er krypteret. Giv nøglekoden i en fil med -nøglekode &lt;fil&gt; eller i miljøvariablen KESTU_NOEGLEKODE.</source>
+        <translation>The key in %1 is encrypted. Give its passphrase in a file with -nøglekode &lt;fil&gt; or in the environment variable KESTU_NOEGLEKODE.</translation>
+    </message>
+    <message>
+        <source>Nøglekoden åbner ikke nøglen i %1.</source>
+        <translation>The passphrase does not open the key in %1.</translation>
+    </message>
 </context>
 <context>
     <name>SortMenu</name>

@@ -9,12 +9,53 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QLocale>
+
+#include <optional>
 
 namespace kestu::PublishCommand {
 
-// Every line here is plain Danish in every interface language: scripts read them.
+namespace {
+
+// The moment a reproducible build fixes in SOURCE_DATE_EPOCH (seconds since 1970 in
+// UTC); none when it is not set. Anything else there is refused rather than ignored: a
+// CI job that means to fix the time should not quietly get the clock's.
+std::optional<std::optional<QDateTime>> fixedTimeOf(const QByteArray &text)
+{
+    if (text.isEmpty())
+        return std::optional<QDateTime>();
+    bool ok = false;
+    const qint64 seconds = text.trimmed().toLongLong(&ok);
+    if (!ok || seconds < 0 || seconds > 253402300799) // up to the end of year 9999
+        return std::nullopt;
+    return std::optional<QDateTime>(QDateTime::fromSecsSinceEpoch(seconds, Qt::UTC));
+}
+
+// A pass phrase as a file or variable holds it: one line, its line end not part of it.
+QByteArray passphraseIn(QByteArray text)
+{
+    if (text.endsWith('\n'))
+        text.chop(1);
+    if (text.endsWith('\r'))
+        text.chop(1);
+    return text;
+}
+constexpr qint64 maxPassphrase = 4096;
+
+} // namespace
+
 int run(const QStringList &arguments, QTextStream &out)
+{
+    QTextStream notes(stderr);
+    notes.setEncoding(QStringConverter::Utf8);
+    const int status = run(arguments, out, notes);
+    notes.flush();
+    return status;
+}
+
+// Every line here is plain Danish in every interface language: scripts read them.
+int run(const QStringList &arguments, QTextStream &out, QTextStream &notes)
 {
     const qsizetype flag = arguments.indexOf(QStringLiteral("-publish"));
     if (flag < 0 || flag + 2 >= arguments.size()) {
@@ -25,10 +66,27 @@ int run(const QStringList &arguments, QTextStream &out)
     const QString source = CatalogSource::resolve(QDir::currentPath(), arguments.at(flag + 1));
     const QString folder = CatalogSource::resolve(QDir::currentPath(), arguments.at(flag + 2));
 
-    Publisher publisher(TrustAnchors::kestu(), [&out](const QString &line) { out << line << Qt::endl; },
+    // "-tjek": every check, nothing written; standard output then holds what would
+    // change, and the lines of the checks themselves go beside it.
+    const bool checkOnly = arguments.contains(QStringLiteral("-tjek"));
+    QTextStream &logTo = checkOnly ? notes : out;
+    Publisher publisher(TrustAnchors::kestu(), [&logTo](const QString &line) { logTo << line << Qt::endl; },
                         PublishedIcon::write);
-    // Signing: "-nøgle <key.pem> -certifikat <cert.pem>", optionally "-kæde <pem>" and
-    // "-gyldighed <days>".
+    if (checkOnly)
+        publisher.checkOnly([&out](const QString &line) { out << line << Qt::endl; });
+    // "-fuldt": every release file opened and checked, whatever the last publication learned.
+    publisher.setCheckEverything(arguments.contains(QStringLiteral("-fuldt")));
+    publisher.noteWith([&notes](const QString &line) { notes << line << Qt::endl; });
+    const auto fixedTime = fixedTimeOf(qgetenv("SOURCE_DATE_EPOCH"));
+    if (!fixedTime) {
+        out << QStringLiteral("FEJL: SOURCE_DATE_EPOCH skal være et antal sekunder siden 1970-01-01 00:00 UTC")
+            << Qt::endl;
+        return 2;
+    }
+    if (*fixedTime)
+        publisher.setReproducible(true);
+    // Signing: "-nøgle <key.pem> -certifikat <cert.pem>", optionally "-kæde <pem>",
+    // "-nøglekode <file>" and "-gyldighed <days>".
     const auto option = [&](const QString &name) -> std::optional<QString> {
         const qsizetype at = arguments.indexOf(name);
         if (at < 0 || at + 1 >= arguments.size())
@@ -39,13 +97,27 @@ int run(const QStringList &arguments, QTextStream &out)
     const auto certificate = option(QStringLiteral("-certifikat"));
     if (key.has_value() != certificate.has_value()) {
         out << QStringLiteral("Brug: Kestulauncher -publish <kilde.json> <mappe> [-nøgle <nøgle.pem> -certifikat "
-                              "<certifikat.pem> [-kæde <kæde.pem>] [-gyldighed <dage>]]")
+                              "<certifikat.pem> [-kæde <kæde.pem>] [-nøglekode <fil>] [-gyldighed <dage>]]")
             << Qt::endl;
         return 2;
     }
     if (key) {
         Publisher::Signing signing;
         signing.identity = {*key, *certificate, option(QStringLiteral("-kæde")).value_or(QString())};
+        // The pass phrase of an encrypted key never stands on the command line, where
+        // the process list and CI logs show it: a file names it, or the environment.
+        if (const auto file = option(QStringLiteral("-nøglekode"))) {
+            QFile in(*file);
+            if (!in.open(QIODevice::ReadOnly)) {
+                out << QStringLiteral("FEJL: Nøglekoden kan ikke læses: ") + *file + QStringLiteral(" (")
+                           + in.errorString() + u')'
+                    << Qt::endl;
+                return 1;
+            }
+            signing.identity.passphrase = passphraseIn(in.read(maxPassphrase));
+        } else if (qEnvironmentVariableIsSet("KESTU_NOEGLEKODE")) {
+            signing.identity.passphrase = passphraseIn(qgetenv("KESTU_NOEGLEKODE"));
+        }
         const qsizetype days = arguments.indexOf(QStringLiteral("-gyldighed"));
         if (days >= 0) {
             bool ok = false;
@@ -57,7 +129,7 @@ int run(const QStringList &arguments, QTextStream &out)
         }
         publisher.signWith(signing);
     }
-    const auto published = publisher.publish(source, folder, QDateTime::currentDateTimeUtc());
+    const auto published = publisher.publish(source, folder, fixedTime->value_or(QDateTime::currentDateTimeUtc()));
     if (!published) {
         out << QStringLiteral("FEJL: ") + messageOf(published.error()) << Qt::endl;
         return 1;
@@ -78,9 +150,10 @@ int run(const QStringList &arguments, QTextStream &out)
                .arg(folder)
                .arg(published->apps.size())
                .arg(files)
-               .arg(QLocale().formattedDataSize(bytes, 1, QLocale::DataSizeSIFormat))
-        << Qt::endl;
-    if (published->serial) {
+               // One notation whatever the locale: scripts compare and parse the line.
+               .arg(QLocale::c().formattedDataSize(bytes, 1, QLocale::DataSizeSIFormat))
+        << (checkOnly ? QStringLiteral(" (kontrol: intet er skrevet)") : QString()) << Qt::endl;
+    if (published->serial && !checkOnly) {
         out << QStringLiteral("%1/%2: løbenummer %3, udløber %4")
                    .arg(folder, QLatin1String(Publisher::signatureFile))
                    .arg(*published->serial)

@@ -2,6 +2,7 @@
 
 #include "catalog/JsonReader.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -14,6 +15,18 @@ namespace {
 
 // A source document is a few kilobytes; anything near this is not one.
 constexpr qint64 largestDocument = 16 * 1024 * 1024;
+
+// A rollout's start as the catalog writes it, in UTC to the second; empty when the
+// text is no ISO 8601 date or date and time. A bare date is its midnight in UTC.
+QString rolloutStartOf(const QString &text)
+{
+    QDateTime moment;
+    if (text.size() == 10)
+        moment = QDateTime(QDate::fromString(text, Qt::ISODate), QTime(0, 0), Qt::UTC);
+    else
+        moment = QDateTime::fromString(text, Qt::ISODate);
+    return moment.isValid() ? moment.toUTC().toString(Qt::ISODate) : QString();
+}
 
 CatalogSource::Item readItem(JsonReader &reader, const QJsonObject &object, const QString &path)
 {
@@ -30,6 +43,12 @@ CatalogSource::Item readItem(JsonReader &reader, const QJsonObject &object, cons
             reader.fail(JsonReader::member(at, QStringLiteral("days")),
                         QStringLiteral("expected a number of days from 1 to %1").arg(Rollout::longestDays));
         item.rolloutDays = days;
+        if (const auto start = reader.optionalString(*rollout, at, QStringLiteral("start"))) {
+            item.rolloutStart = rolloutStartOf(*start);
+            if (item.rolloutStart->isEmpty())
+                reader.fail(JsonReader::member(at, QStringLiteral("start")),
+                            QStringLiteral("expected an ISO 8601 date (yyyy-MM-dd) or date and time"));
+        }
     }
     return item;
 }

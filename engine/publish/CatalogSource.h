@@ -25,6 +25,9 @@ struct CatalogSource {
         std::optional<bool> prerelease;
         // Days over which the release reaches every installation; none: all at once.
         std::optional<qint64> rolloutDays;
+        // When the rollout began, as the catalog writes it (UTC); none: as the folder's last
+        // catalog says, else the publication. A folder built afresh keeps it only from here.
+        std::optional<QString> rolloutStart;
 
         bool operator==(const Item &) const = default;
     };

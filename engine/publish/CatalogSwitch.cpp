@@ -1,6 +1,7 @@
 #include "CatalogSwitch.h"
 
 #include "GzipText.h"
+#include "PublicationRecord.h"
 
 #include "platform/FileDescriptor.h"
 #include "platform/NoFollowFolder.h"
@@ -23,6 +24,8 @@ constexpr const char *signatureName = "katalog.json.sig";
 // The catalog compressed, for servers that send a stored gzip copy (nginx's gzip_static):
 // it changes with the pair, so a server never sends one generation's copy for another's.
 constexpr const char *compressedName = "katalog.json.gz";
+// The publisher's record of what it checked, beside the pair it was written with.
+constexpr const char *recordName = PublicationRecord::fileName;
 
 using Folder = NoFollowFolder;
 
@@ -235,7 +238,8 @@ time_t generationStamp(const Folder &generations)
 
 // A generation holding the pair as the folder serves it now.
 Result<QByteArray, FileError> writeGeneration(const Folder &generations, const std::optional<QByteArray> &catalog,
-                                              const std::optional<QByteArray> &signature)
+                                              const std::optional<QByteArray> &signature,
+                                              const std::optional<QByteArray> &record = std::nullopt)
 {
     const time_t stamp = generationStamp(generations);
     auto made = newGeneration(generations);
@@ -253,6 +257,10 @@ Result<QByteArray, FileError> writeGeneration(const Folder &generations, const s
     }
     if (signature) {
         if (auto written = writeNew(generation, signatureName, *signature, stamp); !written)
+            return written.error();
+    }
+    if (record) {
+        if (auto written = writeNew(generation, recordName, *record, stamp); !written)
             return written.error();
     }
     if (auto synced = sync(generation); !synced)
@@ -327,7 +335,22 @@ Result<Pair, Failure> servedBy(const Folder &folder)
     auto signature = readPublic(folder, through, signatureName);
     if (!signature)
         return signature.error();
-    return Pair{std::move(*catalog), std::move(*signature)};
+    Pair pair{std::move(*catalog), std::move(*signature), std::nullopt, std::nullopt, false};
+    pair.ours = linkText(folder, catalogName) == publicTarget(catalogName);
+    // Only what our own links serve can be compared with a record (a plain file may
+    // be anyone's); a compressed copy that is neither is left for the publication.
+    if (through && pair.ours) {
+        if (auto current = currentGeneration(*through); current && *current) {
+            if (auto record = readFile((*current)->folder, recordName); record)
+                pair.record = std::move(*record);
+        }
+    }
+    if (folder.typeOf(compressedName) == Folder::Entry::Type::file
+        || linkText(folder, compressedName) == publicTarget(compressedName)) {
+        if (auto compressed = readPublic(folder, through, compressedName); compressed)
+            pair.compressed = std::move(*compressed);
+    }
+    return pair;
 }
 
 // The generations but the two to keep (older ones, and those of runs killed before
@@ -354,7 +377,7 @@ Result<Pair, Failure> served(const QString &path)
 }
 
 Result<void, Failure> publish(const QString &path, const QByteArray &catalog,
-                              const std::optional<QByteArray> &signature)
+                              const std::optional<QByteArray> &signature, const std::optional<QByteArray> &record)
 {
     auto opened = openFolder(nullptr, path, {});
     if (!opened)
@@ -376,7 +399,7 @@ Result<void, Failure> publish(const QString &path, const QByteArray &catalog,
     if (auto adopted = adopt(folder, generations); !adopted)
         return adopted.error();
 
-    auto generation = writeGeneration(generations, catalog, signature);
+    auto generation = writeGeneration(generations, catalog, signature, record);
     if (!generation)
         return generation.error();
 

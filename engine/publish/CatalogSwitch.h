@@ -25,6 +25,13 @@ using Failure = std::variant<PublishError, FileError>;
 struct Pair {
     std::optional<QByteArray> catalog;
     std::optional<QByteArray> signature;
+    // The publisher's record written in the same generation (see PublicationRecord);
+    // none when the catalog is not served through a generation of ours.
+    std::optional<QByteArray> record;
+    // The compressed copy as served, when it is a plain file or our link.
+    std::optional<QByteArray> compressed;
+    // Whether "katalog.json" is our link (not a plain file).
+    bool ours = false;
 };
 
 // The pair the folder serves now, read through the switch's own links only, and only
@@ -45,7 +52,9 @@ Result<Pair, Failure> served(const QString &folder);
 // are (never what a link of someone else's leads to), and then replaced by the links.
 // The generation before the new one stays, since a reader may be between its two
 // requests; older ones, and those of runs that never got to switch, are removed.
+// `record`, when given, goes into the same generation and switches with the pair.
 Result<void, Failure> publish(const QString &folder, const QByteArray &catalog,
-                                const std::optional<QByteArray> &signature);
+                                const std::optional<QByteArray> &signature,
+                                const std::optional<QByteArray> &record = std::nullopt);
 
 } // namespace kestu::CatalogSwitch

@@ -27,4 +27,25 @@ QByteArray compressed(QByteArrayView bytes)
     return out;
 }
 
+std::optional<QByteArray> decompressed(QByteArrayView gzip, qsizetype largest)
+{
+    z_stream stream{};
+    if (inflateInit2(&stream, 15 + 16) != Z_OK)
+        return std::nullopt;
+    QByteArray out;
+    out.resize(largest + 1);
+    stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(gzip.data()));
+    stream.avail_in = uInt(gzip.size());
+    stream.next_out = reinterpret_cast<Bytef *>(out.data());
+    stream.avail_out = uInt(out.size());
+    const int result = inflate(&stream, Z_FINISH);
+    const uLong written = stream.total_out;
+    const bool whole = result == Z_STREAM_END && stream.avail_in == 0;
+    inflateEnd(&stream);
+    if (!whole || qsizetype(written) > largest)
+        return std::nullopt;
+    out.truncate(qsizetype(written));
+    return out;
+}
+
 } // namespace kestu::GzipText

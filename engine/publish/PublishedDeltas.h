@@ -1,6 +1,7 @@
 #pragma once
 
 #include "PublishError.h"
+#include "PublicationRecord.h"
 #include "delta/DeltaError.h"
 #include "bundle/InstallError.h"
 #include "seal/TrustPolicy.h"
@@ -8,11 +9,16 @@
 #include "platform/FileError.h"
 #include "platform/Result.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 
 #include <functional>
 #include <variant>
+
+namespace kestu {
+class OpenedArchive;
+}
 
 namespace kestu::PublishedDeltas {
 
@@ -32,9 +38,25 @@ QString fileName(const QString &appID, const QString &from, const QString &to);
 // clearly smaller than the release file is left out; one already published under its
 // name is proven and kept as it is, never replaced (a link there is refused, not
 // followed). `log` hears one line per patch.
+//
+// A patch in `known` (the last publication's record) whose two archives and published
+// file are unchanged by their identity is listed as recorded, and one recorded as left
+// out for its size between those two archives stays left out: neither is made or
+// proven again. What this run finds goes into `learned`.
+struct Options {
+    QList<PublicationRecord::Patch> known;
+    QList<PublicationRecord::Patch> *learned = nullptr;
+    // A check run: patches are made and proven, nothing is placed in the folder, and
+    // a release not copied there yet is read from here (published file → path).
+    bool checkOnly = false;
+    QHash<QString, QString> standIns;
+    // Archives the caller has open already, by published file: used, not opened again.
+    QHash<QString, OpenedArchive *> opened;
+};
 Result<QList<ReleaseDelta>, Failure> make(const QString &folder, const QString &appID, const QString &appName,
                                           const QString &bundleID,
                                           const Release &newest, const QList<Release> &earlier,
-                                          const std::function<void(const QString &)> &log);
+                                          const std::function<void(const QString &)> &log,
+                                          const Options &options = {});
 
 } // namespace kestu::PublishedDeltas

@@ -16,9 +16,12 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <variant>
 
 namespace kestu {
+
+class OpenedArchive;
 
 // Builds the publication folder from a source document and its release files:
 // "katalog.json" (with "katalog.json.sig" when signed; both links into the catalog's
@@ -27,7 +30,8 @@ namespace kestu {
 // identity and signature checks, and everything the catalog says about it is read from
 // the file itself. Beside each app's newest release go patches from a few earlier ones
 // ("downloads/<id>-<from>-til-<to>.delta", see PublishedDeltas). A published file is
-// never changed afterwards.
+// never changed afterwards. What a publication learned of its files is kept beside the
+// catalog (PublicationRecord), so that the next pays only for what changed.
 class Publisher {
 public:
     using Log = std::function<void(const QString &line)>;
@@ -43,8 +47,8 @@ public:
     Publisher(TrustPolicy policy, Log log, IconWriter writeIcon)
         : m_policy(std::move(policy)), m_log(std::move(log)), m_writeIcon(std::move(writeIcon)) {}
 
-    // Synchronous; one file after another, at most one archive open at a time (two
-    // while a patch is made). Relative
+    // Synchronous; one file after another. The archives of an app's highest versions
+    // stay unpacked until its patches are made (at most their count plus two). Relative
     // paths are taken from the working folder. `log` hears one line per checked
     // release and per app without releases. The first failure ends the run, and a
     // failed run writes no catalog (copies already made stay; a later run accepts them
@@ -60,6 +64,29 @@ public:
     // longer matches.
     void signWith(Signing signing) { m_signing = std::move(signing); }
 
+    // For reproducible output (SOURCE_DATE_EPOCH): `now` is then every moment the catalog
+    // records. A release's day taken from its file is that of its modification time but
+    // never after `now`, and in UTC, so the same files give the same catalog on any
+    // machine and after any checkout.
+    void setReproducible(bool reproducible) { m_reproducible = reproducible; }
+
+    // A publication keeps, with the catalog, what it learned of each release file and
+    // patch; the next carries over, unopened, whatever neither it nor its published
+    // copy changed since (by the file system's identity of both). Anything in doubt is
+    // checked in full. With this, everything is.
+    void setCheckEverything(bool everything) { m_checkEverything = everything; }
+
+    // A check run: every check of a publication, and nothing written at all (not the
+    // folder, no temporary file inside it). `report` hears, instead, one line per
+    // release and patch that would be added, changed or dropped and per app that would
+    // change, what was changed by hand in the folder since the last publication, and
+    // each phased release whose start would be this run's.
+    void checkOnly(Log report) { m_report = std::move(report); }
+
+    // Where the lines beside the one per release go: each patch made or left out, and
+    // file modes an install will correct. Without, they are not told.
+    void noteWith(Log notes) { m_notes = std::move(notes); }
+
     // Whether an id or version can be part of a file name inside the publication
     // folder (the rule of FileName::isUsablePart).
     static bool isSafeName(const QString &text);
@@ -67,13 +94,21 @@ public:
 private:
     struct Run;
     Result<CatalogApp, Failure> build(const Run &run, const CatalogSource::App &app) const;
+    // Keeps the archive open in `keep`, when given, instead of closing it.
     Result<std::optional<Release>, Failure> build(const Run &run, const CatalogSource::App &app,
-                                                  const CatalogSource::Item &item) const;
+                                                  const CatalogSource::Item &item,
+                                                  std::unique_ptr<OpenedArchive> *keep) const;
+    void finish(const Run &run, const CatalogSource::App &app, const CatalogSource::Item &item, qint64 modified,
+                Release &release) const;
 
     TrustPolicy m_policy;
     Log m_log;
+    Log m_notes;
+    Log m_report;
     IconWriter m_writeIcon;
     std::optional<Signing> m_signing;
+    bool m_reproducible = false;
+    bool m_checkEverything = false;
 };
 
 } // namespace kestu

@@ -86,7 +86,10 @@ Result<QVariantMap, SigningError> describe(const QString &bundlePath)
 Result<QByteArray, SigningError> signDetached(const QByteArray &data, const SigningIdentity &identity)
 {
     using namespace openssl;
-    const KeyPtr key = readPrivateKey(identity.key);
+    bool locked = false;
+    const KeyPtr key = readPrivateKey(identity.key, identity.passphrase, &locked);
+    if (!key && locked)
+        return identity.passphrase ? SigningError::wrongPassphrase(identity.key) : SigningError::keyLocked(identity.key);
     if (!key)
         return SigningError::badKey(identity.key);
     const auto certificates = readCertificates(identity.certificate);

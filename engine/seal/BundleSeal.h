@@ -7,14 +7,18 @@
 #include <QString>
 #include <QVariantMap>
 
+#include <optional>
+
 namespace kestu {
 
-// Who signs: an unencrypted PEM private key, its PEM certificate, and optionally a
-// PEM file of intermediate certificates to carry along.
+// Who signs: a PEM private key, its PEM certificate, and optionally a PEM file of
+// intermediate certificates to carry along. An encrypted key is opened with
+// `passphrase`; none is ever asked for on the terminal.
 struct SigningIdentity {
     QString key;
     QString certificate;
     QString chain;
+    std::optional<QByteArray> passphrase = std::nullopt;
 
     bool operator==(const SigningIdentity &) const = default;
 };

@@ -5,6 +5,8 @@
 #include <openssl/err.h>
 #include <openssl/pem.h>
 
+#include <cstring>
+
 namespace kestu::openssl {
 
 namespace {
@@ -12,6 +14,23 @@ namespace {
 int noPassphrase(char *, int, int, void *)
 {
     return 0;
+}
+
+struct PassphraseRequest {
+    const std::optional<QByteArray> *given;
+    bool asked = false;
+};
+
+// Called by the library only for an encrypted key.
+int givenPassphrase(char *buffer, int size, int, void *data)
+{
+    auto *request = static_cast<PassphraseRequest *>(data);
+    request->asked = true;
+    if (!*request->given || (*request->given)->size() > size)
+        return -1;
+    const QByteArray &passphrase = **request->given;
+    std::memcpy(buffer, passphrase.constData(), size_t(passphrase.size()));
+    return int(passphrase.size());
 }
 
 } // namespace
@@ -45,6 +64,17 @@ KeyPtr readPrivateKey(const QString &path)
     BioPtr file(BIO_new_file(QFile::encodeName(path).constData(), "r"));
     KeyPtr key(file ? PEM_read_bio_PrivateKey(file.get(), nullptr, noPassphrase, nullptr) : nullptr);
     ERR_clear_error();
+    return key;
+}
+
+KeyPtr readPrivateKey(const QString &path, const std::optional<QByteArray> &passphrase, bool *locked)
+{
+    PassphraseRequest request{&passphrase};
+    BioPtr file(BIO_new_file(QFile::encodeName(path).constData(), "r"));
+    KeyPtr key(file ? PEM_read_bio_PrivateKey(file.get(), nullptr, givenPassphrase, &request) : nullptr);
+    ERR_clear_error();
+    if (locked)
+        *locked = !key && request.asked;
     return key;
 }
 

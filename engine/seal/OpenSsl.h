@@ -10,6 +10,7 @@
 #include <openssl/x509_vfy.h>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace kestu::openssl {
@@ -44,6 +45,10 @@ QByteArray contents(BIO *memory);
 std::vector<X509Ptr> readCertificates(const QString &path);
 // An unencrypted PEM private key; never asks for a pass phrase.
 KeyPtr readPrivateKey(const QString &path);
+// A PEM private key, opened with `passphrase` when it is encrypted; never asks on the
+// terminal. When there is none, `locked` tells whether the key was encrypted (and
+// `passphrase` missing or wrong).
+KeyPtr readPrivateKey(const QString &path, const std::optional<QByteArray> &passphrase, bool *locked);
 
 // An owning stack holding new references to the given certificates.
 CertificatesPtr stackOf(const std::vector<X509Ptr> &certificates);

@@ -28,6 +28,13 @@ QString SigningError::message() const
         return QCoreApplication::translate("SigningError", "Nøglen passer ikke til certifikatet i %1.").arg(m_path);
     case Kind::file:
         return FileError(m_path, m_reason).message();
+    case Kind::keyLocked:
+        return QCoreApplication::translate("SigningError",
+                                           "Nøglen i %1 er krypteret. Giv nøglekoden i en fil med -nøglekode <fil> "
+                                           "eller i miljøvariablen KESTU_NOEGLEKODE.")
+            .arg(m_path);
+    case Kind::wrongPassphrase:
+        return QCoreApplication::translate("SigningError", "Nøglekoden åbner ikke nøglen i %1.").arg(m_path);
     case Kind::crypto:
         return QCoreApplication::translate("SigningError", "Signeringen mislykkedes: %1").arg(m_reason);
     }

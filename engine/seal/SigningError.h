@@ -8,7 +8,8 @@ namespace kestu {
 class SigningError {
 public:
     enum class Kind { notABundle, noIdentifier, linkLeavesBundle, unsupportedFile, notSealed, badKey,
-                      badCertificate, keyMismatch, file, crypto };
+                      badCertificate, keyMismatch, file, crypto, keyLocked,
+                      wrongPassphrase };
 
     static SigningError notABundle(const QString &path) { return {Kind::notABundle, path, {}}; }
     static SigningError noIdentifier(const QString &path) { return {Kind::noIdentifier, path, {}}; }
@@ -18,6 +19,10 @@ public:
     static SigningError badKey(const QString &path) { return {Kind::badKey, path, {}}; }
     static SigningError badCertificate(const QString &path) { return {Kind::badCertificate, path, {}}; }
     static SigningError keyMismatch(const QString &path) { return {Kind::keyMismatch, path, {}}; }
+    // An encrypted key, and no pass phrase to open it with.
+    static SigningError keyLocked(const QString &path) { return {Kind::keyLocked, path, {}}; }
+    // An encrypted key that the pass phrase given does not open.
+    static SigningError wrongPassphrase(const QString &path) { return {Kind::wrongPassphrase, path, {}}; }
     static SigningError file(const QString &path, const QString &reason) { return {Kind::file, path, reason}; }
     // `detail` is the cryptographic library's own description.
     static SigningError crypto(const QString &detail) { return {Kind::crypto, {}, detail}; }

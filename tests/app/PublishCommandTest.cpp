@@ -9,8 +9,10 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QDateTime>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonDocument>
 #include <QFileInfo>
@@ -19,6 +21,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <ostream>
 
@@ -33,7 +36,9 @@ namespace {
 
 struct RunResult {
     int exitCode;
-    QString output;
+    QString output; // standard output, then standard error
+    QString out;
+    QString err;
 };
 
 const QString usage = "Brug: Kestulauncher -publish <kilde.json> <mappe>\n";
@@ -53,9 +58,14 @@ protected:
         QDir().mkpath(scratch.filePath("home"));
     }
 
-    RunResult run(const QStringList &arguments, const QString &workingFolder = {})
+    RunResult run(const QStringList &arguments, const QString &workingFolder = {},
+                  const QMap<QString, QString> &moreEnvironment = {})
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove("SOURCE_DATE_EPOCH");
+        environment.remove("KESTU_NOEGLEKODE");
+        for (auto it = moreEnvironment.cbegin(); it != moreEnvironment.cend(); ++it)
+            environment.insert(it.key(), it.value());
         environment.insert("HOME", scratch.filePath("home"));
         environment.insert("XDG_CONFIG_HOME", scratch.filePath("home/.config"));
         environment.insert("TMPDIR", scratch.filePath("tmp"));
@@ -71,8 +81,9 @@ protected:
         EXPECT_TRUE(process.waitForFinished(120000));
         // Every archive the publisher opened is closed again.
         EXPECT_EQ(QDir(scratch.filePath("tmp")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
-        return {process.exitCode(),
-                QString::fromUtf8(process.readAllStandardOutput() + process.readAllStandardError())};
+        const QString out = QString::fromUtf8(process.readAllStandardOutput());
+        const QString err = QString::fromUtf8(process.readAllStandardError());
+        return {process.exitCode(), out + err, out, err};
     }
 
     // A released app in the source folder, packed as `fileName` (.zip or .dmg).
@@ -97,9 +108,10 @@ protected:
         file.write(json);
     }
 
-    static QString sizeText(qint64 bytes, const char *locale)
+    // The summary's size: one notation in every locale.
+    static QString sizeText(qint64 bytes)
     {
-        return QLocale(locale).formattedDataSize(bytes, 1, QLocale::DataSizeSIFormat);
+        return QLocale::c().formattedDataSize(bytes, 1, QLocale::DataSizeSIFormat);
     }
 
     // Two apps of three releases each and a launcher entry of one release.
@@ -150,14 +162,13 @@ TEST_F(PublishCommand, CountsAppsAndFilesWithTheLauncherAndIgnoresFurtherArgumen
     const QStringList log = makeTwoAppsAndALauncher();
     const RunResult r = run({"-publish", kilde + "/kilde.json", site, "-status", "ekstra", "-sprog", "da"});
     EXPECT_EQ(r.exitCode, 0);
-    // Each app's newest release also gets a patch from the two versions before it.
-    QStringList lines = r.output.split('\n');
-    const QStringList patches = lines.filter(" · rettelse ");
-    for (const QString &patch : patches)
-        lines.removeOne(patch);
-    EXPECT_EQ(lines.join('\n'), log.join('\n') + '\n' + site + "/katalog.json: 2 apps, 7 filer, "
-                                    + sizeText(releaseBytes, "da_DK") + '\n');
-    EXPECT_EQ(patches.size(), 4) << r.output.toStdString();
+    // Standard output: one line per release, then the summary, and nothing else.
+    EXPECT_EQ(r.out, log.join('\n') + '\n' + site + "/katalog.json: 2 apps, 7 filer, " + sizeText(releaseBytes) + '\n');
+    // Each app's newest release also gets a patch from the two versions before it; the
+    // publisher hears of them on standard error.
+    const QStringList patches = r.err.split('\n', Qt::SkipEmptyParts);
+    EXPECT_EQ(patches.filter(" · rettelse ").size(), 4) << r.err.toStdString();
+    EXPECT_EQ(patches.size(), 4) << r.err.toStdString();
     EXPECT_EQ(QDir(site + "/downloads").entryList(QDir::Files).size(), 7 + 4);
 }
 
@@ -167,7 +178,7 @@ TEST_F(PublishCommand, WinsOverTheStatusCommand)
     const RunResult r = run({"-status", "https://quorel.example/k.json", "-publish", kilde + "/kilde.json", site,
                              "-sprog", "da"});
     EXPECT_EQ(r.exitCode, 0);
-    EXPECT_EQ(r.output, site + "/katalog.json: 0 apps, 0 filer, " + sizeText(0, "da_DK") + '\n');
+    EXPECT_EQ(r.output, site + "/katalog.json: 0 apps, 0 filer, " + sizeText(0) + '\n');
 }
 
 TEST_F(PublishCommand, EmptyCatalogCountsZeroInEitherLanguage)
@@ -183,7 +194,7 @@ TEST_F(PublishCommand, EmptyCatalogCountsZeroInEitherLanguage)
     EXPECT_TRUE(QFile::exists(site + "/katalog.json"));
 }
 
-TEST_F(PublishCommand, SizeIsWrittenAsTheLocaleHasIt)
+TEST_F(PublishCommand, SizeIsWrittenTheSameWayWhateverTheLocale)
 {
     // A disk image does not compress: a resource this large makes a size with decimals.
     releaseFile("Most-1.0.dmg", "Most", "dk.quorelmedia.most", "1.0",
@@ -191,13 +202,15 @@ TEST_F(PublishCommand, SizeIsWrittenAsTheLocaleHasIt)
     const qint64 bytes = releaseBytes;
     writeSource(R"({"publisher":{"name":"Q"},"apps":[{"id":"most","name":"Kestu Most","bundleID":"dk.quorelmedia.most",
                   "tagline":"x","releases":[{"file":"Most-1.0.dmg"}]}]})");
-    const RunResult da = run({"-publish", kilde + "/kilde.json", site, "-sprog", "da"});
-    ASSERT_EQ(da.exitCode, 0) << da.output.toStdString();
-    EXPECT_TRUE(da.output.endsWith(": 1 apps, 1 filer, " + sizeText(bytes, "da_DK") + '\n'));
-    EXPECT_TRUE(QRegularExpression("^1,[0-9] MB$").match(sizeText(bytes, "da_DK")).hasMatch())
-        << sizeText(bytes, "da_DK").toStdString();
-    const RunResult en = run({"-publish", kilde + "/kilde.json", site, "-sprog", "en"});
-    EXPECT_TRUE(en.output.endsWith(": 1 apps, 1 filer, " + sizeText(bytes, "en_US") + '\n'));
+    ASSERT_TRUE(QRegularExpression("^1\\.[0-9] MB$").match(sizeText(bytes)).hasMatch()) << sizeText(bytes).toStdString();
+    // The interface language and the machine's locale change nothing: scripts read the line.
+    for (const auto &[language, locale] : {std::pair{"da", "da_DK.UTF-8"}, std::pair{"en", "en_US.UTF-8"},
+                                           std::pair{"da", "de_DE.UTF-8"}}) {
+        const RunResult r = run({"-publish", kilde + "/kilde.json", site, "-sprog", language}, {},
+                                {{"LC_ALL", locale}, {"LANG", locale}});
+        ASSERT_EQ(r.exitCode, 0) << r.output.toStdString();
+        EXPECT_TRUE(r.out.endsWith(": 1 apps, 1 filer, " + sizeText(bytes) + '\n')) << language << ' ' << locale;
+    }
 }
 
 TEST_F(PublishCommand, FailurePrintsTheLogSoFarAndTheMessage)
@@ -234,7 +247,7 @@ TEST_F(PublishCommand, RelativePathsAreTakenFromTheWorkingFolder)
     const RunResult r = run({"-publish", "kilde/kilde.json", "ud/./site/", "-sprog", "da"}, scratch.path());
     EXPECT_EQ(r.exitCode, 0) << r.output.toStdString();
     EXPECT_TRUE(r.output.endsWith("\n" + scratch.filePath("ud/site") + "/katalog.json: 1 apps, 1 filer, "
-                                  + sizeText(releaseBytes, "da_DK") + '\n'))
+                                  + sizeText(releaseBytes) + '\n'))
         << r.output.toStdString();
     EXPECT_TRUE(QFile::exists(scratch.filePath("ud/site/downloads/most-1.0.zip")));
     // The command has no window system, and needs none for the icon.
@@ -242,6 +255,40 @@ TEST_F(PublishCommand, RelativePathsAreTakenFromTheWorkingFolder)
     EXPECT_EQ(icon.size(), QSize(256, 256));
     EXPECT_EQ(qAlpha(icon.pixel(0, 0)), 0);
     EXPECT_EQ(qAlpha(icon.pixel(128, 128)), 255);
+}
+
+TEST_F(PublishCommand, ACheckRunSaysWhatWouldChangeWritesNothingAndExitsAsAPublicationWould)
+{
+    releaseFile("Most-1.0.zip", "Most", "dk.quorelmedia.most", "1.0");
+    writeSource(R"({"publisher":{"name":"Q"},"apps":[{"id":"most","name":"Kestu Most","bundleID":"dk.quorelmedia.most",
+                  "tagline":"x","releases":[{"file":"Most-1.0.zip"}]}]})");
+    const QString summary = site + "/katalog.json: 1 apps, 1 filer, " + sizeText(releaseBytes);
+    const RunResult fresh = run({"-publish", kilde + "/kilde.json", site, "-tjek"});
+    EXPECT_EQ(fresh.exitCode, 0) << fresh.output.toStdString();
+    EXPECT_EQ(fresh.out, "Kestu Most · tilføjes\nKestu Most 1.0 · tilføjes · most-1.0.zip\n" + summary
+                             + " (kontrol: intet er skrevet)\n");
+    EXPECT_EQ(fresh.err, "Kestu Most 1.0 () · signeret og notariseret · most-1.0.zip\n");
+    EXPECT_FALSE(QFileInfo::exists(site));
+
+    ASSERT_EQ(run({"-publish", kilde + "/kilde.json", site}).exitCode, 0);
+    const QByteArray catalog = [&] {
+        QFile file(site + "/katalog.json");
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }();
+    const RunResult same = run({"-publish", kilde + "/kilde.json", site, "-tjek"});
+    EXPECT_EQ(same.exitCode, 0);
+    EXPECT_EQ(same.out, summary + " (kontrol: intet er skrevet)\n");
+
+    writeSource(R"({"publisher":{"name":"Q"},"apps":[{"id":"most","name":"Kestu Most","bundleID":"dk.quorelmedia.most",
+                  "tagline":"x","releases":[{"file":"Most-1.0.zip"},{"file":"Most-1.1.zip"}]}]})");
+    const QStringList generations = QDir(site + "/.katalog").entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    const RunResult failing = run({"-publish", kilde + "/kilde.json", site, "-tjek"});
+    EXPECT_EQ(failing.exitCode, 1);
+    EXPECT_EQ(failing.out, "FEJL: Filen findes ikke: " + kilde + "/Most-1.1.zip\n");
+    QFile after(site + "/katalog.json");
+    ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+    EXPECT_EQ(after.readAll(), catalog);
+    EXPECT_EQ(QDir(site + "/.katalog").entryList(QDir::AllEntries | QDir::NoDotAndDotDot), generations);
 }
 
 } // namespace
@@ -357,4 +404,130 @@ TEST_F(SignedPublication, SerialsGrowFromThePublicationTimeAndStatusJudgesSignat
     ASSERT_EQ(unsigned_.exitCode, 0);
     EXPECT_FALSE(QFile::exists(site + "/katalog.json.sig"));
     EXPECT_EQ(status().exitCode, 0);
+}
+
+TEST_F(SignedPublication, TheSameSourceAndSourceDateEpochGiveTheSameCatalog)
+{
+    releaseFile("Most-1.0.zip", "Most", "dk.quorelmedia.most", "1.0");
+    releaseFile("Most-1.1.zip", "Most", "dk.quorelmedia.most", "1.1");
+    writeSource(R"({"publisher":{"name":"Quorel Media"},"apps":[
+        {"id":"most","name":"Kestu Most","bundleID":"dk.quorelmedia.most","tagline":"Æbler",
+         "releases":[{"file":"Most-1.0.zip"},{"file":"Most-1.1.zip","rollout":{"days":7}}]}]})");
+    // 2026-01-02T12:00:00Z (already the 3rd in Kiritimati), long before the files were made.
+    const QMap<QString, QString> fixed{{"SOURCE_DATE_EPOCH", "1767355200"}, {"TZ", "Pacific/Kiritimati"}};
+    const QString first = scratch.filePath("site-a"), second = scratch.filePath("site-b");
+    const RunResult a = run(QStringList{"-publish", kilde + "/kilde.json", first} + signing(), {}, fixed);
+    ASSERT_EQ(a.exitCode, 0) << a.output.toStdString();
+    // Another checkout: the same files, made again a second or more later.
+    QThread::sleep(1);
+    for (const QString name : {"Most-1.0.zip", "Most-1.1.zip"}) {
+        QFile file(kilde + '/' + name);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTimeUtc(), QFileDevice::FileModificationTime));
+    }
+    const RunResult b = run(QStringList{"-publish", kilde + "/kilde.json", second, "-sprog", "en"} + signing(), {},
+                            fixed);
+    ASSERT_EQ(b.exitCode, 0) << b.output.toStdString();
+
+    const QByteArray catalog = read(first + "/katalog.json");
+    EXPECT_EQ(read(second + "/katalog.json"), catalog);
+    const QJsonObject root = QJsonDocument::fromJson(catalog).object();
+    EXPECT_EQ(root.value("updated").toString(), "2026-01-02T12:00:00Z");
+    EXPECT_EQ(serialOf(catalog), 1767355200);
+    EXPECT_EQ(root.value("expires").toString(), "2026-02-01T12:00:00Z");
+    const QJsonArray releases = root.value("apps").toArray().at(0).toObject().value("releases").toArray();
+    ASSERT_EQ(releases.size(), 2);
+    // In UTC (Kiritimati's day would be the 3rd), and not the day the files were made.
+    EXPECT_EQ(releases.at(0).toObject().value("date").toString(), "2026-01-02");
+    EXPECT_EQ(releases.at(1).toObject().value("date").toString(), "2026-01-02");
+    EXPECT_EQ(releases.at(0).toObject().value("rollout").toObject().value("start").toString(), "2026-01-02T12:00:00Z");
+
+    // A value that is no time is refused, not replaced by the clock's.
+    const RunResult bad = run({"-publish", kilde + "/kilde.json", scratch.filePath("site-c")}, {},
+                              {{"SOURCE_DATE_EPOCH", "i går"}});
+    EXPECT_EQ(bad.exitCode, 2);
+    EXPECT_TRUE(bad.out.startsWith("FEJL: SOURCE_DATE_EPOCH")) << bad.output.toStdString();
+    EXPECT_FALSE(QFile::exists(scratch.filePath("site-c")));
+}
+
+namespace {
+
+QString treeOf(const QString &folder)
+{
+    QStringList lines;
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        lines << path.mid(folder.size()) + ' ' + QString::number(QFileInfo(path).size());
+    }
+    lines.sort();
+    return lines.join('\n');
+}
+
+} // namespace
+
+TEST_F(SignedPublication, AnEncryptedKeyOpensWithAPassphraseFromAFileOrTheEnvironmentOnly)
+{
+    const kestu::SigningIdentity developer = TestPki::shared().developer();
+    const QString lockedKey = scratch.filePath("låst.key");
+    QProcess openssl;
+    openssl.start("openssl", {"pkey", "-in", developer.key, "-aes256", "-passout", "pass:hemmelig kode", "-out",
+                              lockedKey});
+    ASSERT_TRUE(openssl.waitForFinished(30000));
+    ASSERT_EQ(openssl.exitCode(), 0) << openssl.readAllStandardError().toStdString();
+    ASSERT_TRUE(read(lockedKey).contains("ENCRYPTED"));
+    const QStringList locked{"-nøgle", lockedKey, "-certifikat", developer.certificate, "-kæde", developer.chain};
+    write(scratch.filePath("kode"), "hemmelig kode\n");
+    write(scratch.filePath("forkert"), "gættet\n");
+
+    releaseFile("Most-1.0.zip", "Most", "dk.quorelmedia.most", "1.0");
+    writeSource(R"({"publisher":{"name":"Q"},"apps":[{"id":"most","name":"Kestu Most","bundleID":"dk.quorelmedia.most",
+                  "tagline":"x","releases":[{"file":"Most-1.0.zip"}]}]})");
+    const RunResult first = run(QStringList{"-publish", kilde + "/kilde.json", site, "-nøglekode",
+                                            scratch.filePath("kode")} + locked);
+    ASSERT_EQ(first.exitCode, 0) << first.output.toStdString();
+    EXPECT_TRUE(read(site + "/katalog.json.sig").size() > 0);
+
+    // A new release, and every way a run may fail to open the key: the folder stays as it was.
+    releaseFile("Most-1.1.zip", "Most", "dk.quorelmedia.most", "1.1");
+    writeSource(R"({"publisher":{"name":"Q"},"apps":[{"id":"most","name":"Kestu Most","bundleID":"dk.quorelmedia.most",
+                  "tagline":"x","releases":[{"file":"Most-1.0.zip"},{"file":"Most-1.1.zip"}]}]})");
+    const QString before = treeOf(site);
+    const QByteArray catalogBefore = read(site + "/katalog.json");
+    struct Case {
+        const char *name;
+        QStringList arguments;
+        QMap<QString, QString> environment;
+        QString message;
+    };
+    const QString lockedMessage = "FEJL: Nøglen i " + lockedKey + " er krypteret. Giv nøglekoden i en fil med "
+                                  "-nøglekode <fil> eller i miljøvariablen KESTU_NOEGLEKODE.\n";
+    const QString wrongMessage = "FEJL: Nøglekoden åbner ikke nøglen i " + lockedKey + ".\n";
+    for (const Case &c : {
+             Case{"no pass phrase", {}, {}, lockedMessage},
+             Case{"wrong file", {"-nøglekode", scratch.filePath("forkert")}, {}, wrongMessage},
+             Case{"wrong variable", {}, {{"KESTU_NOEGLEKODE", "gættet"}}, wrongMessage},
+             // The file wins over the variable.
+             Case{"wrong file, right variable", {"-nøglekode", scratch.filePath("forkert")},
+                  {{"KESTU_NOEGLEKODE", "hemmelig kode"}}, wrongMessage},
+             Case{"missing file", {"-nøglekode", scratch.filePath("ingen")}, {}, QString()},
+         }) {
+        const RunResult r = run(QStringList{"-publish", kilde + "/kilde.json", site} + c.arguments + locked, {},
+                                c.environment);
+        EXPECT_EQ(r.exitCode, 1) << c.name;
+        if (!c.message.isEmpty())
+            EXPECT_EQ(r.output, c.message) << c.name;
+        else
+            EXPECT_TRUE(r.output.startsWith("FEJL: Nøglekoden kan ikke læses: " + scratch.filePath("ingen")))
+                << r.output.toStdString();
+        EXPECT_EQ(treeOf(site), before) << c.name;
+        EXPECT_EQ(read(site + "/katalog.json"), catalogBefore) << c.name;
+    }
+
+    const RunResult fromEnvironment = run(QStringList{"-publish", kilde + "/kilde.json", site} + locked, {},
+                                          {{"KESTU_NOEGLEKODE", "hemmelig kode"}});
+    ASSERT_EQ(fromEnvironment.exitCode, 0) << fromEnvironment.output.toStdString();
+    EXPECT_TRUE(read(site + "/katalog.json").contains("most-1.1.zip"));
+    EXPECT_FALSE(fromEnvironment.output.contains("hemmelig")) << "never shown";
 }

@@ -111,7 +111,10 @@ TEST_F(PatchEndToEnd, PublishesAPatchAndUpdatesByItFetchingOnlyThePatch)
     document.close();
 
     const QString published = run({"-publish", source() + "/kilde.json", site()});
-    EXPECT_TRUE(published.contains("foto-1.0-til-1.1.delta")) << published.toStdString();
+    // The patch lines go to standard error; the catalog lists the patch.
+    QFile catalog(site() + "/katalog.json");
+    ASSERT_TRUE(catalog.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(catalog.readAll().contains("foto-1.0-til-1.1.delta")) << published.toStdString();
     const QString patch = site() + "/downloads/foto-1.0-til-1.1.delta";
     const qint64 full = QFileInfo(site() + "/downloads/foto-1.1.zip").size();
     ASSERT_TRUE(QFileInfo::exists(patch));

@@ -38,7 +38,7 @@ TEST(CatalogSource, ReadsEveryField)
                                                     std::nullopt}));
     ASSERT_TRUE(source.vezuzudi);
     EXPECT_EQ(source.vezuzudi->id, "kestulauncher");
-    EXPECT_EQ(source.vezuzudi->releases, (QList<CatalogSource::Item>{{"dmg/Kestu Vezuzudi.dmg", {}, {}, {}, {}}}));
+    EXPECT_EQ(source.vezuzudi->releases, (QList<CatalogSource::Item>{{"dmg/Kestu Vezuzudi.dmg", {}, {}, {}, {}, {}}}));
 
     ASSERT_EQ(source.apps.size(), 2);
     const CatalogSource::App &foto = source.apps[0];
@@ -53,8 +53,8 @@ TEST(CatalogSource, ReadsEveryField)
     EXPECT_FALSE(foto.isOnHold());
     ASSERT_EQ(foto.releases.size(), 2);
     EXPECT_EQ(foto.releases[0], (CatalogSource::Item{"../dmg/Foto-2.1.dmg", "2026-03-01",
-                                                     LocalizedText({{"da", "Rettelser"}}), true, 7}));
-    EXPECT_EQ(foto.releases[1], (CatalogSource::Item{"/srv/dmg/Foto-2.0.zip", {}, {}, {}, {}}));
+                                                     LocalizedText({{"da", "Rettelser"}}), true, 7, {}}));
+    EXPECT_EQ(foto.releases[1], (CatalogSource::Item{"/srv/dmg/Foto-2.0.zip", {}, {}, {}, {}, {}}));
 
     const CatalogSource::App &snart = source.apps[1];
     EXPECT_TRUE(snart.isOnHold());

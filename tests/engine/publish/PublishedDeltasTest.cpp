@@ -89,8 +89,9 @@ protected:
 
     Result<Catalog, Publisher::Failure> publish()
     {
-        const Publisher publisher(TestPki::shared().policy(), [this](const QString &line) { log.append(line); },
-                                  PublishedIcon::write);
+        Publisher publisher(TestPki::shared().policy(), [this](const QString &line) { log.append(line); },
+                            PublishedIcon::write);
+        publisher.noteWith([this](const QString &line) { log.append(line); });
         return publisher.publish(kilde + "/kilde.json", site, QDateTime::currentDateTimeUtc());
     }
 
@@ -170,6 +171,59 @@ TEST_F(PublishedDeltasTest, APatchNotClearlySmallerThanTheFileIsNotPublished)
     EXPECT_TRUE(published->apps.value(0).releases.first().deltas.isEmpty());
     EXPECT_FALSE(QFileInfo::exists(site + "/downloads/foto-1.0-til-2.0.delta"));
     EXPECT_EQ(log.filter("udgives ikke").size(), 1) << log.join('\n').toStdString();
+}
+
+// Nothing can be unpacked, made or proven while TMPDIR leads nowhere: a run that
+// succeeds so has opened no archive.
+class NoScratch {
+public:
+    explicit NoScratch(const QString &missing) : m_old(qgetenv("TMPDIR")) { qputenv("TMPDIR", missing.toLocal8Bit()); }
+    ~NoScratch() { qputenv("TMPDIR", m_old); }
+
+private:
+    QByteArray m_old;
+};
+
+TEST_F(PublishedDeltasTest, APatchIsRememberedMadeOrLeftOutForItsTwoArchives)
+{
+    // 1.0 → 2.0 changes everything (left out for its size); 1.9 → 2.0 little (published).
+    releaseFile("1.0", true);
+    releaseFile("1.9");
+    releaseFile("2.0");
+    writeSource({"1.0", "1.9", "2.0"});
+    const auto first = publish();
+    ASSERT_TRUE(first.ok()) << messageOf(first.error()).toStdString();
+    ASSERT_EQ(first->apps.value(0).releases.first().deltas.size(), 1);
+    EXPECT_EQ(log.filter("udgives ikke").size(), 1) << log.join('\n').toStdString();
+    log.clear();
+
+    {
+        const NoScratch none(scratch.filePath("ingen-tmp"));
+        const auto again = publish();
+        ASSERT_TRUE(again.ok()) << "a patch was made or proven again: " << messageOf(again.error()).toStdString();
+        EXPECT_EQ(*again, [&] { Catalog c = *first; c.updated = again->updated; return c; }());
+    }
+    EXPECT_EQ(log.filter("rettelsen var for stor ved sidste udgivelse og udgives ikke").size(), 1)
+        << log.join('\n').toStdString();
+    EXPECT_EQ(log.filter("rettelse foto-1.9-til-2.0.delta").filter("uændret siden sidste udgivelse").size(), 1)
+        << log.join('\n').toStdString();
+    EXPECT_FALSE(QFileInfo::exists(site + "/downloads/foto-1.0-til-2.0.delta"));
+
+    // The published patch touched (same bytes): in doubt, so proven again, and still kept.
+    log.clear();
+    const QString patch = site + "/downloads/foto-1.9-til-2.0.delta";
+    QFile file(patch);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    const QByteArray bytes = file.readAll();
+    file.seek(0);
+    file.write(bytes);
+    file.close();
+    const auto proven = publish();
+    ASSERT_TRUE(proven.ok()) << messageOf(proven.error()).toStdString();
+    EXPECT_EQ(log.filter("foto-1.9-til-2.0.delta").filter("uændret siden sidste udgivelse").size(), 0)
+        << log.join('\n').toStdString();
+    EXPECT_EQ(log.filter("rettelse foto-1.9-til-2.0.delta").size(), 1) << log.join('\n').toStdString();
+    EXPECT_EQ(proven->apps.value(0).releases.first().deltas, first->apps.value(0).releases.first().deltas);
 }
 
 TEST_F(PublishedDeltasTest, APublishedPatchIsKeptAsItIsAndProvenAgain)

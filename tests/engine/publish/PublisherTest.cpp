@@ -1,6 +1,7 @@
 #include "seal/CatalogSignature.h"
 #include "bundle/Checksum.h"
 #include "platform/ErrorMessage.h"
+#include "publish/GzipText.h"
 #include "publish/PublishedIcon.h"
 #include "publish/Publisher.h"
 #include "support/TestArchives.h"
@@ -23,6 +24,7 @@
 #include <QJsonDocument>
 #include <QTemporaryDir>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -99,7 +101,10 @@ public:
     QString kilde = scratch.filePath("kilde"); // the source document's folder
     QString site = scratch.filePath("site");   // the publication folder
     QByteArray oldTmp = qgetenv("TMPDIR");
-    QStringList log;
+    QStringList log;   // one line per release and per app without one
+    QStringList notes; // the lines beside them: patches, corrected modes
+    QStringList report; // what a check run says
+    bool everything = false; // check everything, whatever the last publication learned
     const QDateTime now{QDate(2026, 3, 1), QTime(10, 15, 0, 250), Qt::UTC};
 
     void SetUp() override
@@ -143,16 +148,28 @@ public:
 
     Result<Catalog, Publisher::Failure> publish(const QDateTime &at)
     {
-        const Publisher publisher(TestPki::shared().policy(), [this](const QString &line) { log.append(line); },
-                                  PublishedIcon::write);
+        Publisher publisher(TestPki::shared().policy(), [this](const QString &line) { log.append(line); },
+                            PublishedIcon::write);
+        publisher.noteWith([this](const QString &line) { notes.append(line); });
+        publisher.setCheckEverything(everything);
         return publisher.publish(kilde + "/kilde.json", site, at);
     }
     Result<Catalog, Publisher::Failure> publish() { return publish(now); }
+    // A check run into `folder` (the site unless given); its report goes to `report`.
+    Result<Catalog, Publisher::Failure> check(const QDateTime &at, const QString &folder = {})
+    {
+        Publisher publisher(TestPki::shared().policy(), [this](const QString &line) { log.append(line); },
+                            PublishedIcon::write);
+        publisher.noteWith([this](const QString &line) { notes.append(line); });
+        publisher.checkOnly([this](const QString &line) { report.append(line); });
+        return publisher.publish(kilde + "/kilde.json", folder.isEmpty() ? site : folder, at);
+    }
     Result<Catalog, Publisher::Failure> publishSigned(const QDateTime &at)
     {
         Publisher publisher(TestPki::shared().policy(), [this](const QString &line) { log.append(line); },
                             PublishedIcon::write);
         publisher.signWith({TestPki::shared().developer(), 30});
+        publisher.noteWith([this](const QString &line) { notes.append(line); });
         return publisher.publish(kilde + "/kilde.json", site, at);
     }
 
@@ -223,8 +240,8 @@ TEST_F(PublisherTest, PublishesCheckedReleasesWithWhatTheFilesSay)
 
     const QString patch = site + "/downloads/foto-2.0-til-2.1.delta";
     EXPECT_EQ(log, (QStringList{"Kestu Foto 2.0 (arm64 + x86_64) · signeret og notariseret · foto-2.0.zip",
-                                "Kestu Foto 2.1 (arm64 + x86_64) · signeret og notariseret · foto-2.1.dmg",
-                                QString("Kestu Foto 2.0 → 2.1 · rettelse foto-2.0-til-2.1.delta · %1 byte (%2 % af filen)")
+                                "Kestu Foto 2.1 (arm64 + x86_64) · signeret og notariseret · foto-2.1.dmg"}));
+    EXPECT_EQ(notes, (QStringList{QString("Kestu Foto 2.0 → 2.1 · rettelse foto-2.0-til-2.1.delta · %1 byte (%2 % af filen)")
                                     .arg(QFileInfo(patch).size())
                                     .arg(100.0 * QFileInfo(patch).size() / QFileInfo(newer).size(), 0, 'f', 1)}));
 
@@ -283,10 +300,11 @@ TEST_F(PublisherTest, ModesThatInstallsCorrectAreReportedAndRefuseNothing)
     const auto published = publish();
     ASSERT_TRUE(published.ok()) << describe(published.error());
     EXPECT_EQ(published->apps.value(0).releases.size(), 2) << "refused for nothing";
-    EXPECT_TRUE(log.contains("Kestu Foto 2.0 · tilstande rettet: Contents/MacOS/Foto (4777), "
-                             + TestBundle::resource + " (666)"))
-        << log.join('\n').toStdString();
-    EXPECT_FALSE(log.join('\n').contains("Kestu Foto 2.1 · tilstande")) << "nothing to say of a sound one";
+    EXPECT_TRUE(notes.contains("Kestu Foto 2.0 · tilstande rettet: Contents/MacOS/Foto (4777), "
+                               + TestBundle::resource + " (666)"))
+        << notes.join('\n').toStdString();
+    EXPECT_FALSE(notes.join('\n').contains("Kestu Foto 2.1 · tilstande")) << "nothing to say of a sound one";
+    EXPECT_TRUE(log.filter("tilstande").isEmpty()) << "beside the release lines, not among them";
 }
 
 TEST_F(PublisherTest, PublishingTwiceCopiesNothing)
@@ -304,7 +322,9 @@ TEST_F(PublisherTest, PublishingTwiceCopiesNothing)
 
     const auto second = publish(now.addDays(3));
     ASSERT_TRUE(second.ok()) << describe(second.error());
-    EXPECT_EQ(log, firstLog);
+    // One line per release still, each saying it was carried over.
+    EXPECT_EQ(log, QStringList(firstLog).replaceInStrings("signeret og notariseret",
+                                                          "uændret siden sidste udgivelse, ikke åbnet igen"));
     EXPECT_EQ(identityOf(site + "/downloads/foto-2.0.zip"), zip);
     EXPECT_EQ(identityOf(site + "/downloads/foto-2.1.dmg"), dmg);
     EXPECT_EQ(identityOf(site + "/downloads/foto-2.0-til-2.1.delta"), patch);
@@ -340,6 +360,31 @@ TEST_F(PublisherTest, ARolloutRunsFromTheReleasesFirstPublication)
     EXPECT_EQ(later->apps[0].releases[0].rollout, (Rollout{"2026-03-03T10:15:00Z", 3}));
     EXPECT_EQ(later->apps[0].releases[1].rollout, (Rollout{"2026-03-01T10:15:00Z", 14}));
     EXPECT_EQ(Catalog::decode(catalogText()).value(), *later);
+}
+
+TEST_F(PublisherTest, ARolloutStartGivenInTheSourceSurvivesAFreshFolder)
+{
+    releaseFile("Foto-2.1.dmg", foto("2.1"));
+    struct Case {
+        QByteArray start;
+        QString written;
+    };
+    for (const Case &c : {Case{"2026-02-20", "2026-02-20T00:00:00Z"},
+                          Case{"2026-02-20T08:30:00+01:00", "2026-02-20T07:30:00Z"}}) {
+        writeSource(sourceWith(fotoApp(R"({"file":"Foto-2.1.dmg","rollout":{"days":7,"start":")" + c.start + R"("}})")));
+        // A CI job builds the site from scratch every time.
+        for (const QDateTime &at : {now, now.addDays(3)}) {
+            QDir(site).removeRecursively();
+            const auto published = publish(at);
+            ASSERT_TRUE(published.ok()) << describe(published.error());
+            EXPECT_EQ(published->apps.value(0).releases.value(0).rollout, (Rollout{c.written, 7})) << c.start.data();
+        }
+    }
+    // A start that is no date is a fault of the source, not a rollout that starts now.
+    writeSource(sourceWith(fotoApp(R"({"file":"Foto-2.1.dmg","rollout":{"days":7,"start":"20. februar"}})")));
+    const auto unreadable = publish();
+    ASSERT_FALSE(unreadable.ok());
+    EXPECT_TRUE(std::holds_alternative<CatalogError>(unreadable.error()));
 }
 
 TEST_F(PublisherTest, RebuiltFileUnderAPublishedVersionIsRefused)
@@ -916,3 +961,245 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto &info) { return std::string(info.param.what); });
 
 } // namespace
+
+namespace {
+
+// While TMPDIR leads nowhere no archive can be unpacked, no patch made or proven: a
+// run that succeeds meanwhile has opened no release file.
+class TemporaryFolderGone {
+public:
+    explicit TemporaryFolderGone(const QString &missing) : m_old(qgetenv("TMPDIR"))
+    {
+        qputenv("TMPDIR", missing.toLocal8Bit());
+    }
+    ~TemporaryFolderGone() { qputenv("TMPDIR", m_old); }
+
+private:
+    QByteArray m_old;
+};
+
+// Every entry below `folder` with its size, modification time and link text.
+QStringList snapshotOf(const QString &folder)
+{
+    QStringList lines;
+    if (!QFileInfo::exists(folder))
+        return lines;
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        struct stat st {};
+        ::lstat(QFile::encodeName(path).constData(), &st);
+        lines << QString("%1 %2 %3.%4 %5")
+                     .arg(path.mid(folder.size()))
+                     .arg(st.st_size)
+                     .arg(st.st_mtim.tv_sec)
+                     .arg(st.st_mtim.tv_nsec)
+                     .arg(linkOf(path));
+    }
+    lines.sort();
+    return lines;
+}
+
+void rewriteInPlace(const QString &path, const std::function<void(QByteArray &)> &change = {})
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite)) << path.toStdString();
+    QByteArray bytes = file.readAll();
+    if (change)
+        change(bytes);
+    file.seek(0);
+    file.write(bytes);
+}
+
+} // namespace
+
+TEST_F(PublisherTest, ARepublishCarriesOverUnchangedReleasesWithoutOpeningThem)
+{
+    releaseFile("Foto-2.0.zip", foto("2.0"));
+    releaseFile("Foto-2.1.dmg", foto("2.1"));
+    writeSource(sourceWith(fotoApp(R"({"file":"Foto-2.0.zip"},{"file":"Foto-2.1.dmg","rollout":{"days":7}})")));
+    const auto first = publish();
+    ASSERT_TRUE(first.ok()) << describe(first.error());
+    log.clear();
+    notes.clear();
+    {
+        const TemporaryFolderGone gone(scratch.filePath("ingen-tmp"));
+        const auto second = publish(now.addDays(1));
+        ASSERT_TRUE(second.ok()) << "something was opened again: " << describe(second.error());
+        Catalog same = *second;
+        same.updated = first->updated;
+        EXPECT_EQ(same, *first) << "the same entries, the rollout's start kept";
+    }
+    EXPECT_EQ(log, (QStringList{
+                       "Kestu Foto 2.0 (arm64 + x86_64) · uændret siden sidste udgivelse, ikke åbnet igen · foto-2.0.zip",
+                       "Kestu Foto 2.1 (arm64 + x86_64) · uændret siden sidste udgivelse, ikke åbnet igen · foto-2.1.dmg"}));
+    EXPECT_EQ(notes.size(), 1);
+    EXPECT_TRUE(notes.value(0).endsWith(" · uændret siden sidste udgivelse")) << notes.join('\n').toStdString();
+
+    // The record lies in the catalog's generation, and names no path of the publisher's.
+    const QByteArray record = contentOf(site + "/.katalog/aktuel/udgivelse.json");
+    EXPECT_TRUE(record.contains("downloads/foto-2.0.zip")) << record.toStdString();
+    EXPECT_FALSE(record.contains(kilde.toUtf8())) << record.toStdString();
+
+    // A new release is checked; the others are carried over again.
+    log.clear();
+    releaseFile("Foto-2.2.zip", foto("2.2"));
+    writeSource(sourceWith(fotoApp(R"({"file":"Foto-2.0.zip"},{"file":"Foto-2.1.dmg"},{"file":"Foto-2.2.zip"})")));
+    const auto third = publish(now.addDays(2));
+    ASSERT_TRUE(third.ok()) << describe(third.error());
+    EXPECT_EQ(log.filter("ikke åbnet igen").size(), 2) << log.join('\n').toStdString();
+    EXPECT_EQ(log.filter("Kestu Foto 2.2 (arm64 + x86_64) · signeret og notariseret · foto-2.2.zip").size(), 1);
+}
+
+TEST_F(PublisherTest, AnythingInDoubtIsCheckedInFull)
+{
+    struct Case {
+        const char *name;
+        std::function<void(PublisherTest &)> change;
+        bool fails;
+    };
+    const Case cases[] = {
+        {"source rewritten with the same bytes",
+         [](PublisherTest &t) { rewriteInPlace(t.kilde + "/Foto-2.0.zip"); }, false},
+        {"source changed, its size and modification time put back",
+         [](PublisherTest &t) {
+             const QString path = t.kilde + "/Foto-2.0.zip";
+             struct stat before {};
+             ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &before), 0);
+             rewriteInPlace(path, [](QByteArray &bytes) { bytes[bytes.size() / 2] = char(~bytes[bytes.size() / 2]); });
+             const timespec times[2] = {before.st_atim, before.st_mtim};
+             ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
+         },
+         true},
+        {"published copy rewritten with the same bytes",
+         [](PublisherTest &t) { rewriteInPlace(t.site + "/downloads/foto-2.0.zip"); }, false},
+        {"catalog edited in place",
+         [](PublisherTest &t) { rewriteInPlace(t.site + "/katalog.json", [](QByteArray &b) { b.replace("Billeder", "Bilder!!"); }); },
+         false},
+        {"record unreadable",
+         [](PublisherTest &t) { writeFile(t.site + "/.katalog/aktuel/udgivelse.json", "{"); }, false},
+        {"everything asked for", [](PublisherTest &t) { t.everything = true; }, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(site).removeRecursively();
+        everything = false;
+        releaseFile("Foto-2.0.zip", foto("2.0"));
+        releaseFile("Foto-2.1.zip", foto("2.1"));
+        writeSource(sourceWith(fotoApp(R"({"file":"Foto-2.0.zip"},{"file":"Foto-2.1.zip"})")));
+        ASSERT_TRUE(publish().ok());
+        const QByteArray catalog = catalogText();
+        c.change(*this);
+        log.clear();
+        const auto again = publish(now.addDays(1));
+        if (c.fails) {
+            EXPECT_FALSE(again.ok()) << "a changed file passed for the published one";
+            EXPECT_EQ(catalogText(), catalog);
+            EXPECT_EQ(log.filter("ikke åbnet igen"), QStringList());
+            continue;
+        }
+        ASSERT_TRUE(again.ok()) << describe(again.error());
+        EXPECT_EQ(log.value(0), "Kestu Foto 2.0 (arm64 + x86_64) · signeret og notariseret · foto-2.0.zip")
+            << log.join('\n').toStdString();
+    }
+}
+
+TEST_F(PublisherTest, ACheckSaysWhatWouldChangeAndWritesNothing)
+{
+    releaseFile("Foto-2.0.zip", foto("2.0"));
+    releaseFile("Foto-2.1.zip", foto("2.1"));
+    QImage artwork(300, 300, QImage::Format_RGB32);
+    artwork.fill(Qt::darkCyan);
+    ASSERT_TRUE(artwork.save(kilde + "/foto.png"));
+    writeSource(sourceWith(fotoApp(R"({"file":"Foto-2.0.zip"})", R"("icon":"foto.png",)")));
+    ASSERT_TRUE(publish().ok());
+
+    writeSource(sourceWith(fotoApp(R"({"file":"Foto-2.0.zip"},{"file":"Foto-2.1.zip","rollout":{"days":7}})",
+                                   R"("icon":"foto.png","website":"https://quorel.example/foto",)")));
+    const QStringList before = snapshotOf(site);
+    const auto checked = check(now.addDays(1));
+    ASSERT_TRUE(checked.ok()) << describe(checked.error());
+    EXPECT_EQ(report, (QStringList{
+                          "Kestu Foto 2.1 · udrulningen begynder ved denne udgivelse; er den allerede i gang et andet "
+                          "sted, så giv dens \"start\" i kilden",
+                          "Kestu Foto · ændres",
+                          "Kestu Foto 2.1 · tilføjes · foto-2.1.zip",
+                          "Kestu Foto 2.0 → 2.1 · rettelse tilføjes · foto-2.0-til-2.1.delta",
+                      }));
+    EXPECT_EQ(snapshotOf(site), before);
+    EXPECT_EQ(checked->apps.value(0).releases.value(0).deltas.size(), 1) << "made and proven, all the same";
+
+    // Into a folder that is not there yet: it stays not there.
+    report.clear();
+    const QString fresh = scratch.filePath("ny-site");
+    const auto afresh = check(now, fresh);
+    ASSERT_TRUE(afresh.ok()) << describe(afresh.error());
+    EXPECT_FALSE(QFileInfo::exists(fresh));
+    EXPECT_EQ(report.filter("tilføjes"),
+              (QStringList{"Kestu Foto · tilføjes", "Kestu Foto 2.1 · tilføjes · foto-2.1.zip",
+                           "Kestu Foto 2.0 → 2.1 · rettelse tilføjes · foto-2.0-til-2.1.delta",
+                           "Kestu Foto 2.0 · tilføjes · foto-2.0.zip"}));
+
+    // A check that would fail, fails the same way, and still writes nothing.
+    BundleShape rebuilt = foto("2.0");
+    rebuilt.files.insert("Contents/Resources/ny.txt", "rettet\n");
+    releaseFile("Foto-2.0.zip", rebuilt);
+    const auto refused = check(now.addDays(1));
+    ASSERT_FALSE(refused.ok());
+    EXPECT_EQ(std::get<PublishError>(refused.error()), PublishError::changed("foto-2.0.zip"));
+    EXPECT_EQ(snapshotOf(site), before);
+}
+
+TEST_F(PublisherTest, ACheckFindsWhatWasChangedByHandAndAPublicationTakesItOver)
+{
+    releaseFile("Foto-2.0.zip", foto("2.0"));
+    writeSource(sourceWith(fotoApp(R"({"file":"Foto-2.0.zip"})")));
+    struct Case {
+        const char *name;
+        std::function<void(PublisherTest &)> change;
+        QString line;
+    };
+    const Case cases[] = {
+        {"catalog edited in place",
+         [](PublisherTest &t) {
+             rewriteInPlace(t.site + "/katalog.json", [](QByteArray &b) { b.replace("Billeder", "Bilder!!"); });
+         },
+         site + "/katalog.json er ændret i hånden siden sidste udgivelse"},
+        {"an old compressed copy in the link's place",
+         [](PublisherTest &t) {
+             ASSERT_TRUE(QFile::remove(t.site + "/katalog.json.gz"));
+             writeFile(t.site + "/katalog.json.gz", GzipText::compressed("{\"format\": 1}"));
+         },
+         site + "/katalog.json.gz er ikke listen ved siden af: en server, der sender den pakkede kopi, sender en anden liste"},
+        {"a plain catalog in the link's place",
+         [](PublisherTest &t) {
+             const QByteArray text = t.catalogText();
+             ASSERT_TRUE(QFile::remove(t.site + "/katalog.json"));
+             writeFile(t.site + "/katalog.json", text);
+         },
+         site + "/katalog.json er ikke udgiverens egen (en almindelig fil); en udgivelse tager den over"},
+        {"a signature from elsewhere",
+         [](PublisherTest &t) { rewriteInPlace(t.site + "/katalog.json.sig", [](QByteArray &b) { b.append('x'); }); },
+         site + "/katalog.json.sig hører ikke til den liste, den blev skrevet med"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(site).removeRecursively();
+        ASSERT_TRUE(publishSigned(now).ok());
+        report.clear();
+        ASSERT_TRUE(check(now).ok());
+        EXPECT_EQ(report, QStringList()) << "nothing to say of the publisher's own folder";
+        c.change(*this);
+        const QStringList before = snapshotOf(site);
+        const auto checked = check(now);
+        ASSERT_TRUE(checked.ok()) << describe(checked.error());
+        EXPECT_EQ(report.value(0), c.line) << report.join('\n').toStdString();
+        EXPECT_EQ(snapshotOf(site), before);
+
+        ASSERT_TRUE(publishSigned(now.addSecs(60)).ok());
+        report.clear();
+        ASSERT_TRUE(check(now.addSecs(120)).ok());
+        EXPECT_EQ(report.filter(site), QStringList()) << "taken over: " << report.join('\n').toStdString();
+    }
+}

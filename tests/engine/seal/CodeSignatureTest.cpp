@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <atomic>
@@ -519,6 +520,43 @@ TEST(BundleSeal, RefusesWhatCannotBeSealed)
     EXPECT_EQ(BundleSeal::sign(good.path(), noKey).error().kind(), SigningError::Kind::badKey);
     const SigningIdentity badChain{pki.developer().key, pki.developer().certificate, pki.developer().key};
     EXPECT_EQ(BundleSeal::sign(good.path(), badChain).error().kind(), SigningError::Kind::badCertificate);
+}
+
+TEST(BundleSeal, AnEncryptedKeySignsWithItsPassphraseAndNeverAsks)
+{
+    QTemporaryDir scratch;
+    const SigningIdentity developer = TestPki::shared().developer();
+    const QString locked = scratch.filePath(QStringLiteral("locked.key"));
+    QProcess openssl;
+    // Standard input closed: a library that asked on the terminal would fail, not wait.
+    openssl.setStandardInputFile(QProcess::nullDevice());
+    openssl.start(QStringLiteral("openssl"), {QStringLiteral("pkey"), QStringLiteral("-in"), developer.key,
+                                              QStringLiteral("-aes256"), QStringLiteral("-passout"),
+                                              QStringLiteral("pass:rigtig kode"), QStringLiteral("-out"), locked});
+    ASSERT_TRUE(openssl.waitForFinished(30000));
+    ASSERT_EQ(openssl.exitCode(), 0);
+
+    struct Case {
+        const char *name;
+        QString key;
+        std::optional<QByteArray> passphrase;
+        std::optional<SigningError> error;
+    };
+    const Case cases[] = {
+        {"locked, no passphrase", locked, std::nullopt, SigningError::keyLocked(locked)},
+        {"locked, wrong passphrase", locked, QByteArray("forkert"), SigningError::wrongPassphrase(locked)},
+        {"locked, empty passphrase", locked, QByteArray(), SigningError::wrongPassphrase(locked)},
+        {"locked, its passphrase", locked, QByteArray("rigtig kode"), std::nullopt},
+        {"plain, a passphrase not needed", developer.key, QByteArray("forkert"), std::nullopt},
+    };
+    for (const Case &c : cases) {
+        const SigningIdentity identity{c.key, developer.certificate, developer.chain, c.passphrase};
+        const auto signature = BundleSeal::signDetached(QByteArray("katalog"), identity);
+        if (c.error)
+            EXPECT_EQ(signature.error(), *c.error) << c.name;
+        else
+            EXPECT_TRUE(signature.ok()) << c.name << ": " << signature.error().message().toStdString();
+    }
 }
 
 TEST(BundleSeal, ResigningDropsTheNotarisation)
