@@ -46,7 +46,7 @@ private:
     QFont m_font;
 };
 
-QColor colourAt(const QImage &image, QPoint point)
+QColor schemeColourAt(const QImage &image, QPoint point)
 {
     return image.pixelColor(point * image.devicePixelRatio());
 }
@@ -64,11 +64,11 @@ TEST(DesktopScheme, ThePortalsSchemeDecidesAndChangesLive)
     QmlWindow view("Window { width: 60; height: 60; color: Colors.window\n"
                    "  Rectangle { x: 20; y: 20; width: 20; height: 20; color: Colors.ink } }");
     EXPECT_TRUE(view.evaluate("Colors.dark").toBool());
-    EXPECT_EQ(colourAt(view.grab(), {5, 5}), QColor("#222222"));
-    EXPECT_EQ(colourAt(view.grab(), {30, 30}), QColor("#f2f2f2"));
+    EXPECT_EQ(schemeColourAt(view.grab(), {5, 5}), QColor("#222222"));
+    EXPECT_EQ(schemeColourAt(view.grab(), {30, 30}), QColor("#f2f2f2"));
 
     ASSERT_NO_FATAL_FAILURE(desktop.change(DesktopPreferences::appearance, "color-scheme", 2u));
-    EXPECT_EQ(colourAt(view.grab(), {5, 5}), QColor("#f5f5f5"));
+    EXPECT_EQ(schemeColourAt(view.grab(), {5, 5}), QColor("#f5f5f5"));
     // A dark palette does not outvote the desktop's explicit "light".
     ApplicationLooks::setDarkPalette(true);
     EXPECT_FALSE(view.evaluate("Colors.dark").toBool());
@@ -80,9 +80,9 @@ TEST(DesktopScheme, ThePortalsSchemeDecidesAndChangesLive)
 
     ASSERT_NO_FATAL_FAILURE(desktop.change(DesktopPreferences::appearance, "color-scheme", 1u));
     view.evaluate("Colors.appearance = 'light'");
-    EXPECT_EQ(colourAt(view.grab(), {5, 5}), QColor("#f5f5f5"));
+    EXPECT_EQ(schemeColourAt(view.grab(), {5, 5}), QColor("#f5f5f5"));
     view.evaluate("Colors.appearance = 'system'");
-    EXPECT_EQ(colourAt(view.grab(), {5, 5}), QColor("#222222"));
+    EXPECT_EQ(schemeColourAt(view.grab(), {5, 5}), QColor("#222222"));
 }
 
 // ---- High contrast ----
