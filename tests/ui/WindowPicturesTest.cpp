@@ -55,9 +55,10 @@ protected:
             for (int column = 0; column < 6; ++column) {
                 auto *cell = item("header" + QString::number(column));
                 ASSERT_NE(cell, nullptr);
-                if (cell->isVisible())
+                if (cell->isVisible()) {
                     EXPECT_LE(findUnder(cell, "headerTitle")->implicitWidth(), cell->width() + AppTableOrder::spacing)
                         << "column " << column;
+                }
             }
         }
         {
