@@ -22,19 +22,26 @@
 namespace kestu::PublishedDeltas {
 
 namespace {
+// Scratch folders in the temporary folder, held while in use: those of a run that was
+// killed are swept by the next.
+constexpr const char *scratchPrefix = "kestulauncher-rettelse-";
+} // namespace
+
+void sweepLeftovers()
+{
+    HeldFolder::sweep(QDir::tempPath(), QLatin1String(scratchPrefix));
+}
+
+namespace {
 
 Failure fromOpen(const OpenedArchive::OpenError &error)
 {
     return std::visit([](const auto &e) -> Failure { return e; }, error);
 }
 
-// Scratch folders in the temporary folder, held while in use: those of a run that was
-// killed are swept by the next.
-constexpr const char *scratchPrefix = "kestulauncher-rettelse-";
-
 Result<HeldFolder, DeltaError> scratchFolder()
 {
-    HeldFolder::sweep(QDir::tempPath(), QLatin1String(scratchPrefix));
+    sweepLeftovers();
     auto made = HeldFolder::make(QDir::tempPath(), QLatin1String(scratchPrefix));
     if (!made)
         return DeltaError::cannotWrite(QDir::tempPath());

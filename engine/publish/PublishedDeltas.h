@@ -31,6 +31,9 @@ using Failure = std::variant<InstallError, FileError, DeltaError, PublishError>;
 // The published name of the patch from `from` to `to`, inside "downloads/".
 QString fileName(const QString &appID, const QString &from, const QString &to);
 
+// Removes the scratch folders that a killed run left in the temporary folder.
+void sweepLeftovers();
+
 // Makes, proves and places in `folder`/downloads the patches to `newest` from each of
 // `earlier` (all published there already, newest first), and returns them as the
 // catalog lists them. A patch is proven before it is listed: applied to the old

@@ -13,6 +13,7 @@
 #include "archive/OpenedArchive.h"
 #include "platform/FileName.h"
 #include "platform/FileTree.h"
+#include "platform/HeldFolder.h"
 
 #include <QDir>
 #include <QFile>
@@ -179,6 +180,10 @@ Result<Catalog, Publisher::Failure> Publisher::publish(const QString &source, co
         if (::lstat(QFile::encodeName(path).constData(), &status) == 0 && S_ISLNK(status.st_mode))
             return PublishError::linked(path);
     }
+    // A killed run's scratch folders go at the next run, also at one that opens no
+    // archive and makes no patch because it carries everything over.
+    HeldFolder::sweep(QDir::tempPath(), QString::fromLatin1(OpenedArchive::folderPrefix));
+    PublishedDeltas::sweepLeftovers();
     run.rolloutStarts = rolloutStartsIn(served->catalog);
     run.learned->policy = policyPrint(m_policy);
     if (!m_checkEverything)

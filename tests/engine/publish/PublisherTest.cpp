@@ -9,6 +9,7 @@
 #include "support/TestPki.h"
 
 #include "QtPrinting.h"
+#include "support/ScopedTemporaryFolder.h"
 #include "support/TreeSnapshot.h"
 
 #include <gtest/gtest.h>
@@ -1050,6 +1051,29 @@ TEST_F(PublisherTest, ARepublishCarriesOverUnchangedReleasesWithoutOpeningThem)
     ASSERT_TRUE(third.ok()) << describe(third.error());
     EXPECT_EQ(log.filter("ikke åbnet igen").size(), 2) << log.join('\n').toStdString();
     EXPECT_EQ(log.filter("Kestu Foto 2.2 (arm64 + x86_64) · signeret og notariseret · foto-2.2.zip").size(), 1);
+}
+
+// A killed run's unpacked archives and patch scratch are swept by the next run, also by
+// one that carries everything over and so opens no archive and makes no patch.
+TEST_F(PublisherTest, ARepublishThatOpensNothingStillSweepsAKilledRunsScratch)
+{
+    releaseFile("Foto-2.0.zip", foto("2.0"));
+    releaseFile("Foto-2.1.zip", foto("2.1"));
+    writeSource(sourceWith(fotoApp(R"({"file":"Foto-2.0.zip"},{"file":"Foto-2.1.zip"})")));
+    ASSERT_TRUE(publish().ok());
+
+    const kestu::test::ScopedTemporaryFolder tmp;
+    const QStringList left{"kestulauncher-arkiv-0A2B", "kestulauncher-rettelse-0C4D"};
+    for (const QString &name : left) {
+        ASSERT_TRUE(QDir().mkpath(tmp.path() + u'/' + name + "/Foto.app"));
+        const QString path = tmp.path() + u'/' + name;
+        const timespec old[2] = {{::time(nullptr) - 3600, 0}, {::time(nullptr) - 3600, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), old, 0), 0);
+    }
+    log.clear();
+    ASSERT_TRUE(publish(now.addDays(1)).ok());
+    ASSERT_EQ(log.filter("ikke åbnet igen").size(), 2) << log.join('\n').toStdString();
+    EXPECT_EQ(tmp.entries(), QStringList());
 }
 
 TEST_F(PublisherTest, AnythingInDoubtIsCheckedInFull)
