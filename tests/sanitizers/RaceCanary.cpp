@@ -8,6 +8,7 @@
 #include <QtConcurrent>
 
 #include <cstdio>
+#include <latch>
 
 namespace {
 long unguarded = 0;
@@ -18,7 +19,11 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     QThreadPool pool;
     pool.setMaxThreadCount(2);
-    auto count = [] {
+    // Both tasks wait for each other before counting, so that they run on two threads:
+    // on a busy machine one thread could otherwise take both, one after the other.
+    std::latch started(2);
+    auto count = [&started] {
+        started.arrive_and_wait();
         for (int i = 0; i < 100000; ++i)
             ++unguarded;
     };
